@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+// Application globals. They live for the whole run and belong to no window.
+extern QString AppTitle;       // "Velmora"
+extern QString AppPath;        // the application folder, with a trailing "/"
+extern QString AppVersion;     // four-part file version, e.g. 1.0.0.1
+extern QString RecordPath;     // recording folder of the chosen group, with a trailing "/"
+extern QString RecordTmpFile;  // the temporary recording in RecordPath
+
+// Waits ms milliseconds while the user interface stays alive: pending events are handled at least
+// once, even for 0 or a negative time, and then as they arrive until the time has passed. Any handler
+// of the program may run inside it.
+void Delay(int ms);
+
+// Doubles every single quotation mark, for text placed between single quotes in a statement.
+QString SqlEscape(const QString& text);
+
+// The program's four-part file version without leading zeros, or "0" when it has none.
+QString GetFileVersionText();
+// The same rule applied to a version text; "0" when it is not four whole numbers.
+QString FormatFileVersion(const QString& version);
+
+// True for digits with at most one inner point, where the part before a point holds at most one "0".
+bool IsNumberText(const QString& text);
+
+// Cuts text at every delimiter, at most max times when max > 0; the rest is the last entry.
+// Pending events are handled once for every part cut off.
+QStringList SplitText(const QString& text, const QString& delimiter, int max);
+
+// For a key-press handler: Enter (CR) is swallowed and the focus moves to the next control.
+// Any other key is left unchanged. Always true.
+bool EnterToTab(QChar& key);
+
+// The text between the first start marker and the first stop marker after it.
+// An empty start means from the beginning; an empty stop means to the end.
+QString TextBetween(const QString& source, const QString& start, const QString& stop);
+
+// Removes leading and trailing characters with codes up to 32, nothing else.
+QString TrimText(const QString& text);
+
+// A text file's lines: breaks are CR LF, LF or CR, and a final break adds no empty line.
+QStringList SplitLines(const QString& text);

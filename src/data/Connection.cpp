@@ -1,0 +1,75 @@
+#include "data/Connection.h"
+
+#include "platform/Errors.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+void Connection::Closer::operator()(sqlite3* db) const
+{
+    sqlite3_close_v2(db);
+}
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+void Connection::fail() const
+{
+    throw DatabaseError(QString::fromUtf8(m_db ? sqlite3_errmsg(m_db.get()) : "database not open"));
+}
+
+void Connection::openFile(const QString& path, const QString& password, int flags)
+{
+    close();
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    m_db.reset(raw);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+        m_db.reset();
+        throw DatabaseError(text);
+    }
+    const QByteArray key = password.toUtf8();
+    if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
+        fail();
+    try {
+        // A wrong password is noticed only at the first read.
+        executeScript(QStringLiteral("select count(*) from sqlite_master;"
+                                     "PRAGMA journal_mode=WAL;"
+                                     "PRAGMA synchronous=NORMAL;"));
+    } catch (...) {
+        m_db.reset();
+        throw;
+    }
+}
+
+void Connection::open(const QString& path, const QString& password)
+{
+    if (!QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("找不到数据库文件: ") + path);
+    openFile(path, password, SQLITE_OPEN_READWRITE);
+}
+
+void Connection::create(const QString& path, const QString& password)
+{
+    if (QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("数据库文件已存在: ") + path);
+    openFile(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void Connection::close()
+{
+    m_db.reset();
+}
+
+void Connection::executeScript(const QString& sql)
+{
+    if (!m_db)
+        fail();
+    char* message = nullptr;
+    if (sqlite3_exec(m_db.get(), sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db.get()));
+        sqlite3_free(message);
+        throw DatabaseError(text);
+    }
+}

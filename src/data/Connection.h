@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+
+// The one connection to the encrypted database file. Errors throw DatabaseError with the engine's text.
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing database file read-write with its password; a missing file, a wrong password
+    // or a file that is not a database throws.
+    void open(const QString& path, const QString& password);
+    // Creates a new database file encrypted with password; throws when the file exists already.
+    void create(const QString& path, const QString& password);
+    void close();
+
+    bool isOpen() const { return m_db != nullptr; }
+    sqlite3* handle() const { return m_db.get(); }
+
+    // Runs SQL text that returns no rows, several statements allowed (the schema, pragmas).
+    void executeScript(const QString& sql);
+
+    // Throws DatabaseError with the engine's message for the last failure on this connection.
+    [[noreturn]] void fail() const;
+
+private:
+    struct Closer
+    {
+        void operator()(sqlite3* db) const;
+    };
+    void openFile(const QString& path, const QString& password, int flags);
+
+    std::unique_ptr<sqlite3, Closer> m_db;
+};

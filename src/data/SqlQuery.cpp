@@ -1,0 +1,147 @@
+#include "data/SqlQuery.h"
+
+#include "data/Connection.h"
+#include "platform/Errors.h"
+
+#include <memory>
+#include <sqlite3.h>
+
+QString SqlField::asString() const
+{
+    return m_value.isNull() ? QString() : m_value.toString();
+}
+
+qint64 SqlField::asInteger() const
+{
+    return m_value.isNull() ? 0 : m_value.toLongLong();
+}
+
+SqlQuery::SqlQuery(Connection& connection) : m_connection(connection) {}
+
+void SqlQuery::clear()
+{
+    m_lines.clear();
+}
+
+void SqlQuery::add(const QString& line)
+{
+    m_lines.append(line);
+}
+
+QString SqlQuery::text() const
+{
+    return m_lines.join(QStringLiteral("\r\n"));
+}
+
+namespace {
+struct StatementFinalizer
+{
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+QVariant columnValue(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(statement, column)));
+    }
+    default:
+        return QVariant();
+    }
+}
+}
+
+void SqlQuery::run(bool readRows)
+{
+    close();
+    sqlite3* db = m_connection.handle();
+    if (!db)
+        m_connection.fail();
+    const QByteArray sql = text().toUtf8();
+    const char* tail = nullptr;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, &tail) != SQLITE_OK)
+        m_connection.fail();
+    Statement statement(raw);
+    // One statement at a time: whatever follows it must be blank or a comment.
+    sqlite3_stmt* extra = nullptr;
+    if (tail && *tail) {
+        if (sqlite3_prepare_v2(db, tail, -1, &extra, nullptr) != SQLITE_OK)
+            m_connection.fail();
+        if (extra) {
+            sqlite3_finalize(extra);
+            throw DatabaseError(QStringLiteral("一次只能执行一条语句"));
+        }
+    }
+    if (!statement)
+        return;  // blank text
+
+    if (readRows) {
+        m_columns = sqlite3_column_count(raw);
+        for (int c = 0; c < m_columns; ++c)
+            m_columnIndex.insert(QString::fromUtf8(sqlite3_column_name(raw, c)).toLower(), c);
+    }
+    for (;;) {
+        const int rc = sqlite3_step(raw);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            close();
+            m_connection.fail();
+        }
+        if (readRows)
+            for (int c = 0; c < m_columns; ++c)
+                m_cells.push_back(columnValue(raw, c));
+    }
+}
+
+void SqlQuery::open()
+{
+    run(true);
+}
+
+void SqlQuery::execute()
+{
+    run(false);
+}
+
+void SqlQuery::next()
+{
+    if (!eof())
+        ++m_row;
+}
+
+SqlField SqlQuery::fieldByName(const QString& name) const
+{
+    const auto it = m_columnIndex.constFind(name.toLower());
+    if (it == m_columnIndex.constEnd())
+        throw DatabaseError(QStringLiteral("字段不存在: ") + name);
+    return field(*it);
+}
+
+SqlField SqlQuery::field(int index) const
+{
+    if (index < 0 || index >= m_columns)
+        throw DatabaseError(QStringLiteral("字段序号超出范围: ") + QString::number(index));
+    if (eof())
+        throw DatabaseError(QStringLiteral("没有当前记录"));
+    return SqlField(m_cells[size_t(m_row) * size_t(m_columns) + size_t(index)]);
+}
+
+void SqlQuery::close()
+{
+    m_columns = 0;
+    m_columnIndex.clear();
+    m_cells.clear();
+    m_row = 0;
+}

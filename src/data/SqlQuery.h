@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class Connection;
+
+// One value of the current row. A null reads as empty text or as 0.
+class SqlField
+{
+public:
+    explicit SqlField(const QVariant& value) : m_value(value) {}
+    QString asString() const;
+    qint64 asInteger() const;
+    bool isNull() const { return m_value.isNull(); }
+
+private:
+    QVariant m_value;
+};
+
+// A query on the shared connection, used the way the windows use theirs: the statement is a list of
+// lines joined by CR LF; open() runs a SELECT and reads its rows, execute() runs anything else.
+// Errors throw DatabaseError with the engine's text.
+class SqlQuery
+{
+public:
+    explicit SqlQuery(Connection& connection);
+
+    // Statement text.
+    void clear();
+    void add(const QString& line);
+    QString text() const;
+    const QStringList& lines() const { return m_lines; }
+
+    // Runs the statement and positions on its first row.
+    void open();
+    bool eof() const { return m_row >= rowCount(); }
+    void next();
+    // A column of the current row, by name in any case, or by 0-based position.
+    SqlField fieldByName(const QString& name) const;
+    SqlField field(int index) const;
+    int recNo() const { return eof() ? rowCount() : m_row + 1; }
+    int recordCount() const { return rowCount(); }
+    bool isEmpty() const { return rowCount() == 0; }
+    // Runs an INSERT, UPDATE or DELETE statement.
+    void execute();
+    // Releases the result.
+    void close();
+
+private:
+    int rowCount() const { return m_columns == 0 ? 0 : int(m_cells.size() / size_t(m_columns)); }
+    void run(bool readRows);
+
+    Connection& m_connection;
+    QStringList m_lines;
+    int m_columns = 0;
+    QHash<QString, int> m_columnIndex;  // lower-case name -> position
+    std::vector<QVariant> m_cells;      // row after row
+    int m_row = 0;
+};

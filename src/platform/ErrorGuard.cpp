@@ -1,0 +1,15 @@
+#include "platform/ErrorGuard.h"
+
+#include "app/pPublic.h"
+#include "platform/Dialogs.h"
+
+#include <QString>
+
+void ReportError(QWidget* owner, const std::exception& error)
+{
+    try {
+        ShowMessage(owner, AppTitle, QString::fromUtf8(error.what()), MsgIcon::Error);
+    } catch (...) {
+        // Nothing sensible is left to do when the report itself fails.
+    }
+}

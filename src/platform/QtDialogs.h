@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+// The real dialogs, on Qt's message box, input dialog and file dialog.
+class QtDialogs : public Dialogs
+{
+public:
+    MsgAnswer message(QWidget* owner, const QString& caption, const QString& text, MsgIcon icon,
+                      MsgButtons buttons) override;
+    bool inputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value) override;
+    QString openFileName(QWidget* owner, const FileDialogOptions& options) override;
+    QString saveFileName(QWidget* owner, const FileDialogOptions& options) override;
+
+    // "csv 文件(*.csv)|*.csv" becomes "csv 文件(*.csv) (*.csv)": Qt wants the patterns in parentheses.
+    static QString toQtFilter(const QString& filter);
+};
