@@ -1,23 +1,32 @@
 #include "app/Startup.h"
 
+#include "app/pLoginShow.h"
 #include "app/pPublic.h"
 #include "data/pADOMain.h"
 
 #include <memory>
 
 namespace {
-std::unique_ptr<TADOMain>& dataModule()
+struct Started
 {
-    static std::unique_ptr<TADOMain> module;
-    return module;
+    std::unique_ptr<TfrmLoginShow> splash;
+    std::unique_ptr<TADOMain> dataModule;
+};
+
+Started& started()
+{
+    static Started s;
+    return s;
 }
 }
 
 bool StartUp()
 {
     AppTitle = QStringLiteral("Velmora");
-    dataModule() = std::make_unique<TADOMain>();
-    ADOMain = dataModule().get();
+    started().splash = std::make_unique<TfrmLoginShow>();
+    frmLoginShow = started().splash.get();
+    started().dataModule = std::make_unique<TADOMain>();
+    ADOMain = started().dataModule.get();
     if (!ADOMain->DataModuleCreate()) {
         ShutDown();
         return false;
@@ -27,6 +36,8 @@ bool StartUp()
 
 void ShutDown()
 {
+    // The windows go first: their queries use the data module's connection.
+    started().splash.reset();
     ADOMain = nullptr;
-    dataModule().reset();
+    started().dataModule.reset();
 }

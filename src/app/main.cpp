@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "app/pLoginShow.h"
 
 #include <QApplication>
 
@@ -9,7 +10,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     if (!StartUp())
         return 1;
-    // The windows are not built yet: the database opened, so the program ends here.
+    frmLoginShow->show();
+    const int status = QApplication::exec();
     ShutDown();
-    return 0;
+    return status;
 }

@@ -12,6 +12,8 @@ QString AppPath;
 QString AppVersion;
 QString RecordPath;
 QString RecordTmpFile;
+UBOX_HANDLE UboxHandle = 0;
+bool UboxOpened = false;
 
 void Delay(int ms)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "telephony/UboxU.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -10,6 +12,8 @@ extern QString AppPath;        // the application folder, with a trailing "/"
 extern QString AppVersion;     // four-part file version, e.g. 1.0.0.1
 extern QString RecordPath;     // recording folder of the chosen group, with a trailing "/"
 extern QString RecordTmpFile;  // the temporary recording in RecordPath
+extern UBOX_HANDLE UboxHandle;  // the voice box device handle, 0 until the device is found
+extern bool UboxOpened;         // communication with the voice box is open
 
 // Waits ms milliseconds while the user interface stays alive: pending events are handled at least
 // once, even for 0 or a negative time, and then as they arrive until the time has passed. Any handler

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -24,11 +25,14 @@ void Guarded(QWidget* owner, F&& f) noexcept
     }
 }
 
-// A callable for QObject::connect that runs the handler through Guarded, with the signal's arguments.
+// A callable for QObject::connect that runs the handler through Guarded, with as many of the signal's
+// arguments as the handler takes.
 template <typename F>
 auto GuardedSlot(QWidget* owner, F f)
 {
-    return [owner, f = std::move(f)](auto&&... args) mutable {
+    return [owner, f = std::move(f)](auto&&... args) mutable
+        requires std::invocable<F&, decltype(args)...>
+    {
         Guarded(owner, [&] { f(std::forward<decltype(args)>(args)...); });
     };
 }

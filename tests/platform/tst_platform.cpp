@@ -10,7 +10,11 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
+
+#include "platform/ListView.h"
 
 class TestPlatform : public QObject
 {
@@ -22,6 +26,8 @@ private slots:
     void guardedSlotPassesArguments();
     void applicationFolder();
     void passwordFileIsPrivateAndKeepsOtherKeys();
+    void listModelIsSound();
+    void listSelectionAndCheckMarks();
 };
 
 void TestPlatform::qtFilter_data()
@@ -102,6 +108,84 @@ void TestPlatform::passwordFileIsPrivateAndKeepsOtherKeys()
     QVERIFY(QFile::permissions(ini).testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(Settings::DatabasePasswordIn(dir.path()), QStringLiteral("abc"));
     QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Other/Key")).toString(), QStringLiteral("kept"));
+}
+
+namespace {
+ListItem row(const QString& caption, const QStringList& subItems)
+{
+    ListItem item;
+    item.caption = caption;
+    item.subItems = subItems;
+    return item;
+}
+}
+
+void TestPlatform::listModelIsSound()
+{
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setCheckBoxes(true);
+    model.setColumns({{QStringLiteral("A"), 50, {}}, {QStringLiteral("B"), 50, {}}});
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.beginUpdate();
+    model.clear();
+    for (int i = 0; i < 5; ++i)
+        model.addItem(row(QString::number(i), {QStringLiteral("s%1").arg(i), QStringLiteral("key%1").arg(i)}));
+    model.endUpdate();
+    QCOMPARE(resets.count(), 1);  // one reset for the whole load
+    QCOMPARE(model.rowCount(), 5);
+    // The sub-item past the last column is row data, not a column.
+    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.data(model.index(2, 1), Qt::DisplayRole).toString(), QStringLiteral("s2"));
+    QCOMPARE(model.item(2).subItem(1), QStringLiteral("key2"));
+    QVERIFY(model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(model.item(1).checked);
+    model.setSubItem(3, 0, QStringLiteral("changed"));
+    model.removeRowsAt({0, 4, 0});
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.item(0).caption, QStringLiteral("1"));
+    QCOMPARE(model.item(2).subItem(0), QStringLiteral("changed"));
+    model.addItem(row(QStringLiteral("new"), {}));
+    QCOMPARE(model.rowCount(), 4);
+}
+
+void TestPlatform::listSelectionAndCheckMarks()
+{
+    ListView view;
+    view.model()->setCheckBoxes(true);
+    view.setColumns({{QStringLiteral("A"), 120, {}}, {QStringLiteral("B"), 80, {}}});
+    for (int i = 0; i < 4; ++i)
+        view.model()->addItem(row(QString::number(i), {QString::number(i * 10)}));
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.itemIndex(), -1);
+
+    // The item index is the first selected row in list order, whatever was selected last.
+    view.setSelected(2, true);
+    view.setSelected(1, true);
+    QCOMPARE(view.itemIndex(), 1);
+    QCOMPARE(view.selectedRows(), (QList<int>{1, 2}));
+
+    // Clicking a check box toggles it and leaves the selection alone.
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.rect = view.visualRect(view.model()->index(3, 0));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint onBox =
+        view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onBox);
+    QVERIFY(view.item(3).checked);
+    QCOMPARE(view.selectedRows(), (QList<int>{1, 2}));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onBox);
+    QVERIFY(!view.item(3).checked);
+
+    // A click on the text selects that row only.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(0, 1)).center());
+    QCOMPARE(view.selectedRows(), (QList<int>{0}));
+    QVERIFY(!view.item(0).checked);
+    view.selectAllRows();
+    QCOMPARE(view.selectedRows(), (QList<int>{0, 1, 2, 3}));
 }
 
 QTEST_MAIN(TestPlatform)

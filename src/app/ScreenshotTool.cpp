@@ -1,0 +1,67 @@
+// Renders the main window offscreen into a PNG, for the README.
+// Usage: QT_QPA_PLATFORM=offscreen velmora-screenshot <out.png>
+
+#include "app/Startup.h"
+#include "app/pLoginShow.h"
+#include "app/pMain.h"
+#include "data/DatabaseCreation.h"
+#include "data/SqlQuery.h"
+#include "data/pADOMain.h"
+#include "platform/AppFolder.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+// A small trip with a few passengers, so the picture shows a list as the user sees it.
+void addSampleData()
+{
+    SqlQuery q(AppConnection());
+    const QStringList statements{
+        QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) "
+                       "Select '春节返乡 北京-长沙','G81','0128','3','17'"),
+        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup,Status,OrderID,Remark) "
+                       "Select '1','张伟','110105198001011234',1,2,'E731024518','靠窗'"),
+        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup,Status,OrderID,Remark) "
+                       "Select '2','王芳','11010519820202432X',1,1,'',''"),
+        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) Select '3','李娜','430102199003035678',1"),
+        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) Select '4','刘洋','430103199104046789',1"),
+    };
+    for (const QString& sql : statements) {
+        q.clear();
+        q.add(sql);
+        q.execute();
+    }
+}
+}
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: velmora-screenshot <out.png>\n");
+        return 2;
+    }
+    QTemporaryDir folder;
+    SetApplicationFolderOverride(folder.path());
+    InstallDialogs(std::make_unique<ScriptedDialogs>());
+    if (CreateDeliveredDatabase(folder.path()) != CreationResult::Created || !StartUp())
+        return 1;
+    addSampleData();
+    frmLoginShow->TimerTimer_();
+    TfrmMain* main = frmLoginShow->mainWindow();
+    if (!main)
+        return 1;
+    main->showNormal();
+    main->resize(1366, 768);
+    QApplication::processEvents();
+    if (!main->grab().save(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    ShutDown();
+    return 0;
+}

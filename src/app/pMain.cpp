@@ -1,0 +1,161 @@
+#include "app/pMain.h"
+
+#include "app/Icons.h"
+#include "app/pPublic.h"
+#include "data/pADOMain.h"
+#include "platform/AppFolder.h"
+#include "platform/ErrorGuard.h"
+#include "recordings/RecordingPaths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QVariant>
+
+TfrmMain* frmMain = nullptr;
+
+TfrmMain::TfrmMain(QWidget* parent)
+    : QMainWindow(parent),
+      MSQueryTmp(AppConnection()),
+      MSQueryTmp6(AppConnection()),
+      MSQueryData(AppConnection()),
+      ImageList16(MakeImageList16()),
+      ImageList24(MakeImageList24()),
+      ImageList2(MakeBusyFrames())
+{
+    setObjectName(QStringLiteral("frmMain"));
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    setFont(font);
+    BuildLayout();
+    BuildMenus();
+    ConnectHandlers();
+    // The window previews every key before its controls do.
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::FormCreate()
+{
+    AppVersion = GetFileVersionText();
+    VersionStatus_->setText(QStringLiteral("版本:") + AppVersion);
+    AppPath = ApplicationFolder();
+    RecordPath = AppPath + QStringLiteral("RecordSave/");
+    QDir().mkpath(RecordPath);  // a folder that exists or cannot be made is not reported
+    setWindowTitle(AppTitle + QStringLiteral(" V") + AppVersion.left(3));
+    SetColor();
+}
+
+void TfrmMain::FormShow()
+{
+    QGuiApplication::setApplicationDisplayName(windowTitle());
+    UboxOpened = false;
+    GetGroupList();
+    RecordPath = GroupRecordFolder(Grouplist_->currentText());
+    RecordTmpFile = RecordPath + QStringLiteral("RecordWav.~tmp");
+    RefreshData(Keyword_->text());
+}
+
+void TfrmMain::FormClose()
+{
+    ubox_close();
+    QCoreApplication::quit();
+}
+
+void TfrmMain::X1Click(QObject*)
+{
+    close();
+}
+
+void TfrmMain::FormKeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift)
+{
+    if (Key == Qt::Key_I && Shift.testFlag(Qt::ControlModifier) && Shift.testFlag(Qt::AltModifier))
+        Debug_->setVisible(!Debug_->isVisible());
+}
+
+void TfrmMain::AppendDebug(const QString& line)
+{
+    Debug_->appendPlainText(line);
+}
+
+int TfrmMain::Tag(const QObject* control)
+{
+    return control ? control->property("tag").toInt() : 0;
+}
+
+void TfrmMain::SetTag(QObject* control, int tag)
+{
+    control->setProperty("tag", tag);
+}
+
+QAction* TfrmMain::MenuItem(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    PlaceProcessPanel();
+    if (m_shown)
+        return;
+    m_shown = true;
+    Guarded(this, [this] { FormShow(); });
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    Guarded(this, [this] { FormClose(); });
+    event->accept();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    PlaceProcessPanel();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ProcessPanel_) {
+        // The busy picture moves only while the progress panel is up.
+        if (event->type() == QEvent::Show) {
+            PlaceProcessPanel();
+            m_busyTimer->start();
+        } else if (event->type() == QEvent::Hide) {
+            m_busyTimer->stop();
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (watched == CodeID_) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            Guarded(this, [this] { CodeIDDblClick_(CodeID_); });
+        else if (event->type() == QEvent::FocusOut)
+            Guarded(this, [this] { CodeIDExit_(CodeID_); });
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // A key event travels up from the focused control; look at it once, where it starts.
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+        if (widget == first && widget->window() == this) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            Guarded(this, [&] { FormKeyDown(this, key->key(), key->modifiers()); });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,259 @@
+#pragma once
+
+#include "data/SqlQuery.h"
+#include "platform/Dialogs.h"
+#include "platform/ListView.h"
+
+#include <QChar>
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QTimer>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMediaPlayer;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+// The main window: every command of the program is one of its handlers or a dialog it opens.
+// The handlers are defined in the folders of their subsystems.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Start, show, close (app/pMain.cpp).
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormKeyDown(QObject* Sender, int Key, Qt::KeyboardModifiers Shift);
+    void X1Click(QObject* Sender = nullptr);
+
+    // Tools, help and about (app/ToolsHelp.cpp).
+    void C1Click(QObject* Sender = nullptr);
+    void SQLCE1Click(QObject* Sender = nullptr);
+    void N8Click(QObject* Sender = nullptr);
+    void N4Click(QObject* Sender = nullptr);
+    void K1Click(QObject* Sender = nullptr);
+    void N5Click(QObject* Sender = nullptr);
+    void U1Click(QObject* Sender = nullptr);
+    void A1Click(QObject* Sender = nullptr);
+
+    // Group selector and passenger list (passengers/PassengerList.cpp).
+    void GetGroupList();
+    void RefreshData(const QString& keyword);
+    void GrouplistChange_(QObject* Sender = nullptr);
+    void StatusChange_(QObject* Sender = nullptr);
+    void SourceSearchClick_(QObject* Sender = nullptr);
+    void KeywordKeyPress_(QObject* Sender, QChar& Key);
+    void R2Click(QObject* Sender = nullptr);
+    void RzListViewAdvancedCustomDrawItem_(int row, const ListItem& item, ListRowColors& colors) const;
+    QColor SetFillColor(int index) const;
+    void SetColor();
+
+    // Groups (groups/GroupCommands.cpp).
+    void AccountAdminClick_(QObject* Sender = nullptr);
+
+    // Passenger import (passengers/PassengerImport.cpp).
+    void ImportDetailClick_(QObject* Sender = nullptr);
+
+    // Passenger editing, status and deletion (passengers/PassengerEdit.cpp).
+    void N23Click(QObject* Sender = nullptr);
+    void N24Click(QObject* Sender = nullptr);
+    void N25Click(QObject* Sender = nullptr);
+    void N26Click(QObject* Sender = nullptr);
+    void NSetStatus0Click(QObject* Sender = nullptr);
+    void SetStatus(int status);
+    void N2Click(QObject* Sender = nullptr);
+
+    // Check marks, selection and export (passengers/CheckMarks.cpp, passengers/PassengerExport.cpp).
+    void N13Click(QObject* Sender = nullptr);
+    void N14Click(QObject* Sender = nullptr);
+    void N15Click(QObject* Sender = nullptr);
+    void N17Click(QObject* Sender = nullptr);
+    void N18Click(QObject* Sender = nullptr);
+    void chkSelectClick(QObject* Sender = nullptr);
+    void N20Click(QObject* Sender = nullptr);
+
+    // Voice box connection and events (telephony/).
+    void ConnectClick_(QObject* Sender = nullptr);
+    QString ConvertToMsgText(int code) const;
+    void N30Click(QObject* Sender = nullptr);
+    void N31Click(QObject* Sender = nullptr);
+
+    // Dial strings and manual dialing (telephony/).
+    void CallNumber(const QString& digits, int nextStep);
+    void PlayingClick_(QObject* Sender = nullptr);
+    void RzToolButton1Click(QObject* Sender = nullptr);
+    void RzToolButton3Click(QObject* Sender = nullptr);
+    void Num1Click_(QObject* Sender = nullptr);
+    void Dial_Single(int key);
+    void RzToolButton2Click(QObject* Sender = nullptr);
+    void RzToolButton5Click(QObject* Sender = nullptr);
+
+    // Booking-line call and trip keys (telephony/).
+    void CALLNUMBERClick_(QObject* Sender = nullptr);
+    void CodeIDButtonClick_(QObject* Sender = nullptr);
+    void CodeIDDblClick_(QObject* Sender = nullptr);
+    void CodeIDExit_(QObject* Sender = nullptr);
+    void TB0Click_(QObject* Sender = nullptr);
+    void TB1Click_(QObject* Sender = nullptr);
+    void TB2Click_(QObject* Sender = nullptr);
+    void RzToolButton29Click(QObject* Sender = nullptr);
+    void RzToolButton30Click(QObject* Sender = nullptr);
+    void RzListViewDblClick_(QObject* Sender = nullptr);
+
+    // Batch dialing and order confirmation (telephony/).
+    void RzToolButton4Click(QObject* Sender = nullptr);
+    void TimerTimer_(QObject* Sender = nullptr);
+    void InputOrderIDKeyPress_(QObject* Sender, QChar& Key);
+    void ComfirmOrderIDClick_(QObject* Sender = nullptr);
+    QString GetCardID(int row) const;
+
+    // Recordings (recordings/).
+    void RecordVoiceClick_(QObject* Sender = nullptr);
+    void PlaySoundClick_(QObject* Sender = nullptr);
+    void MediaPlayerNotify_(QObject* Sender = nullptr);
+    void TimerPlayTimer_(QObject* Sender = nullptr);
+    int GetCheckItemIndex(int from) const;
+    void PlaySingle_(int row);
+
+    // Appends a line to the debug memo.
+    void AppendDebug(const QString& line);
+
+    // Controls, by the names the handlers use.
+    QToolBar* ObjectToolbar_ = nullptr;
+    QToolButton* AccountAdmin_ = nullptr;
+    QToolButton* ImportDetail_ = nullptr;
+    QComboBox* Grouplist_ = nullptr;
+    QComboBox* TrainNumber_ = nullptr;
+    QComboBox* nDate_ = nullptr;
+    QComboBox* nFromStation_ = nullptr;
+    QComboBox* nToStation_ = nullptr;
+
+    QSplitter* Splitter1 = nullptr;
+    QWidget* PanelObject_ = nullptr;
+    QCheckBox* chkSelect = nullptr;
+    QComboBox* Status_ = nullptr;
+    QToolButton* PlaySound_ = nullptr;
+    QMediaPlayer* MediaPlayer_ = nullptr;  // made on first use
+    QLineEdit* Keyword_ = nullptr;
+    QPushButton* SourceSearch_ = nullptr;
+    ListView* RzListView_ = nullptr;
+    QLabel* PanelDetail_ = nullptr;
+    QPlainTextEdit* Debug_ = nullptr;
+
+    QFrame* ProcessPanel_ = nullptr;
+    QLabel* ProcessAnimation_ = nullptr;
+    QLabel* lblCaption_ = nullptr;
+
+    QWidget* PanelRight_ = nullptr;
+    QToolButton* Connect_ = nullptr;
+    QToolButton* Tool_ = nullptr;
+    QToolButton* RecordVoice_ = nullptr;
+
+    QWidget* PanelDiag_ = nullptr;
+    QLineEdit* CodeID_ = nullptr;
+    QAction* CodeIDButton_ = nullptr;
+    QLineEdit* Tagname_ = nullptr;
+    QToolButton* CALLNUMBER_ = nullptr;
+    QLineEdit* Title_ = nullptr;
+    QToolButton* RzToolButton1 = nullptr;
+    QToolButton* RzToolButton3 = nullptr;
+    QPlainTextEdit* ShowDigit_ = nullptr;
+    QToolButton* Playing_ = nullptr;
+    QSpinBox* CustomerCountTxt_ = nullptr;
+    QToolButton* TB0_ = nullptr;
+    QToolButton* TB1_ = nullptr;
+    QToolButton* TB2_ = nullptr;
+    QToolButton* RzToolButton29 = nullptr;
+    QToolButton* RzToolButton30 = nullptr;
+    QToolButton* RzToolButton4 = nullptr;
+    QCheckBox* chkKeyPlaying = nullptr;
+    QCheckBox* chkRecord_ = nullptr;
+    QLineEdit* InputOrderID_ = nullptr;
+    QToolButton* ComfirmOrderID_ = nullptr;
+
+    QWidget* PanleVDiag_ = nullptr;
+    QGroupBox* MonitorBox_ = nullptr;
+    QToolButton* RzToolButton5 = nullptr;
+    QPlainTextEdit* Monitor_ = nullptr;
+    QToolButton* RzToolButton2 = nullptr;
+    QLineEdit* VShowDigit_ = nullptr;
+    QList<QToolButton*> DialKeys;  // row by row: _Num1, RzBmpButton1 .. RzBmpButton11
+
+    QStatusBar* RzStatusBar1 = nullptr;
+    QLabel* VersionStatus_ = nullptr;
+    QLabel* StatusTips_ = nullptr;
+    QLabel* Status_TBATips_ = nullptr;
+    QLabel* Status_TBATips_Detail_ = nullptr;
+
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* PopupMenu_ = nullptr;
+    QMenu* PopupMenuTool = nullptr;
+
+    QTimer* Timer_ = nullptr;
+    QTimer* TimerPlay_ = nullptr;
+    FileDialogOptions OpenDialog_;
+    FileDialogOptions SaveDialog_;
+    FileDialogOptions SaveDialogVoice_;
+
+    SqlQuery MSQueryTmp;
+    SqlQuery MSQueryTmp6;
+    SqlQuery MSQueryData;
+
+    QList<QIcon> ImageList16;
+    QList<QIcon> ImageList24;
+    QList<QPixmap> ImageList2;
+
+    // The tag of a control: the dial-pad keys, the status menu items, the manual recording flag.
+    static int Tag(const QObject* control);
+    static void SetTag(QObject* control, int tag);
+
+    // The action of a menu item by its name (objectName), null when there is none.
+    QAction* MenuItem(const QString& name) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Layout (app/MainLayout.cpp, app/MainLayoutRight.cpp, app/MainMenus.cpp).
+    void BuildLayout();
+    QToolBar* BuildTripToolbar();
+    QWidget* BuildPassengerArea();
+    QWidget* BuildRightPanel();
+    QWidget* BuildQuickDial();
+    QWidget* BuildMonitorAndPad();
+    void BuildStatusBar();
+    void BuildMenus();
+    void ConnectHandlers();
+    void PlaceProcessPanel();
+
+    bool m_shown = false;
+    int m_busyFrame = 0;
+    QTimer* m_busyTimer = nullptr;
+};
+
+// The main window of the running program, null until it is created.
+extern TfrmMain* frmMain;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// A group name or an order number as one path component that stays inside its folder on every system:
+// "/", "\", the characters Windows refuses (: * ? " < > |) and control characters become "_", and the
+// names "." and ".." become "_" and "__". Any other name is kept as it is.
+QString SafePathName(const QString& name);
+
+// The recording folder beside the program, with a trailing "/".
+QString RecordingFolder();
+
+// The recording folder of a group, with a trailing "/"; the recording folder itself for an empty name.
+QString GroupRecordFolder(const QString& groupName);
+
+// The recording of an order number in a group's recording folder (folder with a trailing "/").
+QString RecordingFile(const QString& groupFolder, const QString& orderId);
