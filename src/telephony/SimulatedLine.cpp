@@ -1,0 +1,184 @@
+#include "telephony/SimulatedLine.h"
+
+#include "telephony/WavRecording.h"
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+
+// spandsp's umbrella header pulls in libtiff for its fax modules; the tone generator needs only these.
+#include <spandsp/telephony.h>
+#include <spandsp/logging.h>
+#include <spandsp/super_tone_rx.h>
+#include <spandsp/dtmf.h>
+
+namespace {
+
+// The keys spandsp's generator knows; anything else on a dial string is passed over.
+constexpr std::string_view DtmfKeys = "0123456789*#ABCD";
+
+// Audio is produced in pieces of this many samples, so a long stretch needs no large buffer.
+constexpr int ChunkSamples = 1024;
+
+}
+
+SimulatedLine::SimulatedLine() : m_wallBase(std::chrono::steady_clock::now())
+{
+    m_tx = dtmf_tx_init(nullptr);
+    if (!m_tx)
+        throw std::bad_alloc();
+    dtmf_tx_set_timing(m_tx, m_onMs, m_offMs);
+}
+
+SimulatedLine::~SimulatedLine()
+{
+    dtmf_tx_free(m_tx);
+}
+
+void SimulatedLine::reset()
+{
+    catchUp();
+    m_recording.reset();
+    m_keys.clear();
+    m_toneActive = false;
+    // Re-initialising drops a tone half sounded; it also restores the generator's own timing.
+    dtmf_tx_init(m_tx);
+    m_onMs = DefaultOnMs;
+    m_offMs = DefaultOffMs;
+    dtmf_tx_set_timing(m_tx, m_onMs, m_offMs);
+}
+
+std::int64_t SimulatedLine::now() const
+{
+    if (m_manualClock)
+        return m_manualNow;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - m_wallBase);
+    return m_wallBaseSamples + elapsed.count() * SamplesPerMs / 1000;
+}
+
+void SimulatedLine::setManualClock(bool manual)
+{
+    if (manual == m_manualClock)
+        return;
+    const std::int64_t current = now();
+    if (manual) {
+        m_manualNow = current;
+    } else {
+        m_wallBase = std::chrono::steady_clock::now();
+        m_wallBaseSamples = current;
+    }
+    m_manualClock = manual;
+}
+
+void SimulatedLine::advance(std::int64_t samples)
+{
+    if (samples <= 0)
+        return;
+    if (m_manualClock)
+        m_manualNow += samples;
+    else
+        m_wallBaseSamples += samples;
+    catchUp();
+}
+
+std::int64_t SimulatedLine::quietAt()
+{
+    catchUp();
+    // Keys still waiting follow the sounding one back to back.
+    const std::int64_t start = m_toneActive ? std::max(m_toneEnd, m_rendered) : m_rendered;
+    return start + std::int64_t(m_keys.size()) * keyPeriod();
+}
+
+void SimulatedLine::setToneTiming(int onMs, int offMs)
+{
+    m_onMs = std::max(onMs, 1);
+    m_offMs = std::max(offMs, 0);
+    // The generator reads the timing when it starts a key, so a key already sounding keeps its own.
+    dtmf_tx_set_timing(m_tx, m_onMs, m_offMs);
+}
+
+int SimulatedLine::send(const std::string& text)
+{
+    // Everything before now is already past: the new keys start now, or after the ones still sounding.
+    catchUp();
+    int queued = 0;
+    for (const char c : text) {
+        if (c != '\0' && DtmfKeys.find(c) != std::string_view::npos) {
+            m_keys.push_back(c);
+            ++queued;
+        }
+    }
+    return queued;
+}
+
+void SimulatedLine::silence()
+{
+    catchUp();
+    m_keys.clear();
+    m_toneActive = false;
+    dtmf_tx_init(m_tx);
+    dtmf_tx_set_timing(m_tx, m_onMs, m_offMs);
+}
+
+int SimulatedLine::startRecording(const QString& path)
+{
+    catchUp();
+    return WavRecording::create(path, m_recording);
+}
+
+void SimulatedLine::stopRecording()
+{
+    catchUp();
+    m_recording.reset();
+}
+
+bool SimulatedLine::needsRunningUpdates() const
+{
+    return !m_manualClock && (m_recording || tonesPending());
+}
+
+void SimulatedLine::catchUp()
+{
+    renderTo(now());
+}
+
+void SimulatedLine::renderTo(std::int64_t target)
+{
+    std::int16_t buffer[ChunkSamples];
+    while (m_rendered < target) {
+        // Nobody listens to a quiet line that is not recorded: skip straight to the target.
+        if (!m_recording && !tonesPending()) {
+            m_rendered = target;
+            return;
+        }
+        const int count = int(std::min<std::int64_t>(ChunkSamples, target - m_rendered));
+        fill(buffer, count);
+        if (m_recording)
+            m_recording->write(buffer, count);
+        m_rendered += count;
+    }
+}
+
+void SimulatedLine::fill(std::int16_t* samples, int count)
+{
+    int done = 0;
+    while (done < count) {
+        if (m_toneActive) {
+            // Fewer samples than asked means the key, gap included, is over.
+            done += dtmf_tx(m_tx, samples + done, count - done);
+            if (done < count)
+                m_toneActive = false;
+        } else if (!m_keys.empty()) {
+            // One key at a time: the generator's own queue is short, and this way we know where
+            // each key ends.
+            dtmf_tx_put(m_tx, m_keys.data(), 1);
+            m_keys.erase(0, 1);
+            m_toneActive = true;
+            m_toneEnd = m_rendered + done + keyPeriod();
+        } else {
+            break;
+        }
+    }
+    std::fill(samples + done, samples + count, std::int16_t(0));
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct dtmf_tx_state_s;
+class WavRecording;
+
+// The telephone line of the simulated voice box: its audio at 8 kHz on a clock of its own. Dial
+// strings become DTMF tones at the clock time they were sent, queued behind any still sounding; a
+// recording receives the line's audio, silence included.
+//
+// The clock follows a monotonic wall clock, so that in the program the line keeps real time; tests
+// switch it to manual and move it themselves. Audio is only produced while something needs it (a
+// recording, or tones still to sound), so an idle line costs nothing however long it runs.
+//
+// Not thread-safe: its owner serialises every call.
+class SimulatedLine
+{
+public:
+    static constexpr int SamplesPerMs = 8;
+    static constexpr int DefaultOnMs = 100;
+    static constexpr int DefaultOffMs = 100;
+
+    SimulatedLine();
+    ~SimulatedLine();
+    SimulatedLine(const SimulatedLine&) = delete;
+    SimulatedLine& operator=(const SimulatedLine&) = delete;
+
+    // Back to a quiet line without recording, default tone timing, the clock where it was.
+    void reset();
+
+    // The clock, in samples since the line was made.
+    std::int64_t now() const;
+    bool isManualClock() const { return m_manualClock; }
+    // Switching keeps the clock where it is; from then on it either waits for advance() or runs.
+    void setManualClock(bool manual);
+    // Moves the clock on (either mode) and produces the audio up to it.
+    void advance(std::int64_t samples);
+    // When the tones sent so far will have sounded, in clock samples (now() when the line is quiet).
+    std::int64_t quietAt();
+
+    // Tone and gap of each key, for the keys sent from now on.
+    void setToneTiming(int onMs, int offMs);
+    // Queues the keys of text; other characters are passed over. Returns how many keys were queued.
+    int send(const std::string& text);
+    // Drops tones not yet sounded (the box was closed).
+    void silence();
+
+    // A result code of the voice box; on success the recording starts at the current clock time.
+    int startRecording(const QString& path);
+    // Ends a recording at the current clock time and closes its file; nothing without one.
+    void stopRecording();
+    bool isRecording() const { return m_recording != nullptr; }
+
+    // With the wall clock, the owner calls catchUp() every so often while this is true, so that
+    // recordings grow as the call goes on.
+    bool needsRunningUpdates() const;
+    // Produces the audio up to the current clock time.
+    void catchUp();
+
+private:
+    bool tonesPending() const { return m_toneActive || !m_keys.empty(); }
+    std::int64_t keyPeriod() const { return std::int64_t(m_onMs + m_offMs) * SamplesPerMs; }
+    void renderTo(std::int64_t target);
+    void fill(std::int16_t* samples, int count);
+
+    bool m_manualClock = false;
+    std::int64_t m_manualNow = 0;
+    std::chrono::steady_clock::time_point m_wallBase;
+    std::int64_t m_wallBaseSamples = 0;
+
+    dtmf_tx_state_s* m_tx = nullptr;
+    int m_onMs = DefaultOnMs;
+    int m_offMs = DefaultOffMs;
+    std::string m_keys;           // keys waiting for the generator, which takes one at a time
+    bool m_toneActive = false;    // the generator is sounding a key (tone or its gap)
+    std::int64_t m_toneEnd = 0;   // where the sounding key ends
+    std::int64_t m_rendered = 0;  // the line's audio has been produced up to here
+
+    std::unique_ptr<WavRecording> m_recording;
+};

@@ -1,0 +1,362 @@
+#include "telephony/SimulatedUbox.h"
+
+#include <QString>
+
+#include <chrono>
+#include <utility>
+
+namespace {
+
+// How often the box's thread brings a wall-clock line up to date while it records or sounds tones.
+constexpr std::chrono::milliseconds RunningUpdateInterval{100};
+
+std::size_t Index(UboxOperation operation)
+{
+    return std::size_t(operation);
+}
+
+}
+
+SimulatedUbox& SimulatedUbox::instance()
+{
+    static SimulatedUbox box;
+    return box;
+}
+
+SimulatedUbox::~SimulatedUbox()
+{
+    // At the end of the run nobody is left to hear events; a recording still running is closed.
+    shutDown(false);
+    if (m_thread.joinable())
+        m_thread.detach();
+}
+
+int SimulatedUbox::open(UboxEventFunction eventFunction, int /*reserved*/)
+{
+    std::thread previous;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_calls[Index(UboxOperation::Open)];
+        if (const int code = m_failures[Index(UboxOperation::Open)])
+            return code;
+        if (!eventFunction)
+            return UBOX_ERR_INVALID_ARGUMENT;
+        if (m_open)
+            return UBOX_SUCCESS;
+        if (m_thread.joinable()) {
+            // The thread of an earlier open that was closed from its own event function: it may still
+            // be passing on that open's last events, which go before any of this one.
+            if (m_thread.get_id() == std::this_thread::get_id())
+                return UBOX_ERR_DEVICE_BUSY;
+            previous = std::move(m_thread);
+        }
+    }
+    if (previous.joinable())
+        previous.join();
+
+    std::lock_guard lock(m_mutex);
+    if (m_open)
+        return UBOX_SUCCESS;
+    if (m_thread.joinable())
+        return UBOX_ERR_DEVICE_BUSY;
+    m_events.clear();
+    QueuedEvent found;
+    found.code = UBOX_EVENT_DEVICE_FOUND;
+    m_events.push_back(std::move(found));
+    m_eventFunction = eventFunction;
+    m_thread = std::thread([this] { runEvents(); });
+    m_open = true;
+    return UBOX_SUCCESS;
+}
+
+int SimulatedUbox::close()
+{
+    int code = UBOX_SUCCESS;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_calls[Index(UboxOperation::Close)];
+        code = m_failures[Index(UboxOperation::Close)];
+    }
+    // Closes even when told to fail: the caller reads no result and takes the box as closed.
+    shutDown(true);
+    return code;
+}
+
+void SimulatedUbox::shutDown(bool passOnEvents)
+{
+    std::thread finished;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!passOnEvents)
+            m_events.clear();
+        if (m_open) {
+            m_open = false;
+            m_offHook = false;
+            m_line.stopRecording();
+            m_line.silence();
+            m_wake.notify_all();
+        }
+        // Called from the event function, the thread cannot wait for itself; it ends on its own once
+        // the function returns, and the next open waits for it.
+        if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+            finished = std::move(m_thread);
+    }
+    if (finished.joinable())
+        finished.join();
+}
+
+int SimulatedUbox::check(UboxOperation operation)
+{
+    ++m_calls[Index(operation)];
+    if (const int code = m_failures[Index(operation)])
+        return code;
+    if (!m_open)
+        return UBOX_ERR_DEVICE_NOT_OPEN;
+    return UBOX_SUCCESS;
+}
+
+int SimulatedUbox::check(UboxOperation operation, UBOX_HANDLE handle)
+{
+    if (const int code = check(operation))
+        return code;
+    if (handle != DeviceHandle)
+        return UBOX_ERR_INVALID_HANDLE;
+    return UBOX_SUCCESS;
+}
+
+int SimulatedUbox::getWorkMode()
+{
+    std::lock_guard lock(m_mutex);
+    if (const int code = check(UboxOperation::GetWorkMode))
+        return code;
+    return m_workMode;
+}
+
+int SimulatedUbox::getLineState(UBOX_HANDLE handle)
+{
+    std::lock_guard lock(m_mutex);
+    if (const int code = check(UboxOperation::GetLineState, handle))
+        return code;
+    return m_lineState;
+}
+
+int SimulatedUbox::softHookOff(UBOX_HANDLE handle)
+{
+    std::lock_guard lock(m_mutex);
+    if (const int code = check(UboxOperation::SoftHookOff, handle))
+        return code;
+    m_offHook = true;
+    return UBOX_SUCCESS;
+}
+
+int SimulatedUbox::getProductId(UBOX_HANDLE handle)
+{
+    std::lock_guard lock(m_mutex);
+    if (const int code = check(UboxOperation::GetProductId, handle))
+        return code;
+    return m_productId;
+}
+
+int SimulatedUbox::sendDtmf(UBOX_HANDLE handle, const char* digits)
+{
+    std::lock_guard lock(m_mutex);
+    if (const int code = check(UboxOperation::SendDtmf, handle))
+        return code;
+    if (!digits)
+        return UBOX_ERR_INVALID_ARGUMENT;
+    m_line.send(digits);
+    m_wake.notify_all();
+    return UBOX_SUCCESS;
+}
+
+int SimulatedUbox::recordFile(UBOX_HANDLE handle, const char* path, int /*reserved*/)
+{
+    std::lock_guard lock(m_mutex);
+    if (const int code = check(UboxOperation::RecordFile, handle))
+        return code;
+    if (!path || !*path)
+        return UBOX_ERR_INVALID_ARGUMENT;
+    if (m_line.isRecording())
+        return UBOX_ERR_DEVICE_BUSY;
+    if (const int code = m_line.startRecording(QString::fromUtf8(path)))
+        return code;
+    m_wake.notify_all();
+    // Callers take 1 or more as started.
+    return 1;
+}
+
+int SimulatedUbox::stopRecord(UBOX_HANDLE handle)
+{
+    std::lock_guard lock(m_mutex);
+    if (const int code = check(UboxOperation::StopRecord, handle))
+        return code;
+    m_line.stopRecording();
+    return UBOX_SUCCESS;
+}
+
+void SimulatedUbox::runEvents()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (!m_events.empty()) {
+            // Taken off the queue before the call, so its texts live until the function returns.
+            QueuedEvent event = std::move(m_events.front());
+            m_events.pop_front();
+            const UboxEventFunction function = m_eventFunction;
+            lock.unlock();
+            if (event.hasTexts) {
+                event.params[0] = reinterpret_cast<std::intptr_t>(event.text1.c_str());
+                event.params[1] = reinterpret_cast<std::intptr_t>(event.text2.c_str());
+            }
+            try {
+                function(DeviceHandle, event.code, event.params[0], event.params[1], event.params[2],
+                         event.params[3]);
+            } catch (...) {
+                // The event function must not throw; if it does, the box goes on with the next event.
+            }
+            lock.lock();
+            continue;
+        }
+        if (!m_open)
+            return;
+        if (m_line.needsRunningUpdates()) {
+            m_line.catchUp();
+            m_wake.wait_for(lock, RunningUpdateInterval);
+        } else {
+            m_wake.wait(lock);
+        }
+    }
+}
+
+bool SimulatedUbox::queueEvent(QueuedEvent event)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_open)
+        return false;
+    m_events.push_back(std::move(event));
+    m_wake.notify_all();
+    return true;
+}
+
+void SimulatedUbox::reset()
+{
+    shutDown(false);
+    std::lock_guard lock(m_mutex);
+    m_eventFunction = nullptr;
+    m_failures.fill(0);
+    m_calls.fill(0);
+    m_productId = DefaultProductId;
+    m_workMode = UBOX_WORK_MODE_RECORD;
+    m_lineState = 0;
+    m_line.reset();
+    m_line.setManualClock(true);
+}
+
+void SimulatedUbox::failOperation(UboxOperation operation, int code)
+{
+    std::lock_guard lock(m_mutex);
+    m_failures[Index(operation)] = code;
+}
+
+bool SimulatedUbox::reportEvent(int code, std::intptr_t param1, std::intptr_t param2, std::intptr_t param3,
+                                std::intptr_t param4)
+{
+    QueuedEvent event;
+    event.code = code;
+    event.params[0] = param1;
+    event.params[1] = param2;
+    event.params[2] = param3;
+    event.params[3] = param4;
+    return queueEvent(std::move(event));
+}
+
+bool SimulatedUbox::reportTextEvent(int code, const QByteArray& text1, const QByteArray& text2,
+                                    std::intptr_t param3, std::intptr_t param4)
+{
+    QueuedEvent event;
+    event.code = code;
+    event.hasTexts = true;
+    event.text1 = text1.toStdString();
+    event.text2 = text2.toStdString();
+    event.params[2] = param3;
+    event.params[3] = param4;
+    return queueEvent(std::move(event));
+}
+
+void SimulatedUbox::setProductId(int productId)
+{
+    std::lock_guard lock(m_mutex);
+    m_productId = productId;
+}
+
+void SimulatedUbox::setWorkMode(int workMode)
+{
+    std::lock_guard lock(m_mutex);
+    m_workMode = workMode;
+}
+
+void SimulatedUbox::setLineState(int lineState)
+{
+    std::lock_guard lock(m_mutex);
+    m_lineState = lineState;
+}
+
+void SimulatedUbox::setToneTiming(int onMs, int offMs)
+{
+    std::lock_guard lock(m_mutex);
+    m_line.setToneTiming(onMs, offMs);
+}
+
+void SimulatedUbox::setManualClock(bool manual)
+{
+    std::lock_guard lock(m_mutex);
+    m_line.setManualClock(manual);
+    m_wake.notify_all();
+}
+
+void SimulatedUbox::advanceLineClock(std::int64_t ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_line.advance(ms * SimulatedLine::SamplesPerMs);
+}
+
+void SimulatedUbox::advanceLineClockPastTones()
+{
+    std::lock_guard lock(m_mutex);
+    m_line.advance(m_line.quietAt() - m_line.now());
+}
+
+std::int64_t SimulatedUbox::lineClockMs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_line.now() / SimulatedLine::SamplesPerMs;
+}
+
+bool SimulatedUbox::isOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_open;
+}
+
+bool SimulatedUbox::isOffHook() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_offHook;
+}
+
+bool SimulatedUbox::isRecording() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_line.isRecording();
+}
+
+int SimulatedUbox::callCount(UboxOperation operation) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_calls[Index(operation)];
+}
+
+void ResetSimulatedUbox()
+{
+    SimulatedUbox::instance().reset();
+}

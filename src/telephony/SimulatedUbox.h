@@ -1,0 +1,128 @@
+#pragma once
+
+#include "telephony/SimulatedLine.h"
+#include "telephony/UboxBackend.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// The operations of the voice box, each of which a test can make fail.
+enum class UboxOperation {
+    Open,
+    Close,
+    GetWorkMode,
+    GetLineState,
+    SoftHookOff,
+    GetProductId,
+    SendDtmf,
+    RecordFile,
+    StopRecord,
+};
+inline constexpr int UboxOperationCount = int(UboxOperation::StopRecord) + 1;
+
+// The built-in voice box: a device that is always plugged in, on a simulated line.
+//
+// After a successful open it reports event 1 (device found) from a thread of its own, as the vendor's
+// library may, and every later event from that thread in the order reported. Closing passes on the
+// events reported before it, then stops the thread. The program's calls and the test controls may come
+// from any thread; one mutex guards the state, and the event function is called without holding it.
+class SimulatedUbox final : public UboxBackend
+{
+public:
+    // The handle event 1 carries; any other handle is refused.
+    static constexpr UBOX_HANDLE DeviceHandle = 0x2A01;
+    static constexpr int DefaultProductId = 2;
+
+    static SimulatedUbox& instance();
+    ~SimulatedUbox() override;
+
+    int open(UboxEventFunction eventFunction, int reserved) override;
+    int close() override;
+    int getWorkMode() override;
+    int getLineState(UBOX_HANDLE handle) override;
+    int softHookOff(UBOX_HANDLE handle) override;
+    int getProductId(UBOX_HANDLE handle) override;
+    int sendDtmf(UBOX_HANDLE handle, const char* digits) override;
+    int recordFile(UBOX_HANDLE handle, const char* path, int reserved) override;
+    int stopRecord(UBOX_HANDLE handle) override;
+
+    // Test controls.
+
+    // Closes the box and restores every default: no failures, product DefaultProductId, work mode 0,
+    // line state 0, tone timing 100 ms on and 100 ms off, a manual line clock, no call counts.
+    void reset();
+    // From now on the operation does nothing and answers code; 0 makes it work again.
+    void failOperation(UboxOperation operation, int code);
+    // Reports an event through the event function, after those already reported. False when the box
+    // is not open: nothing is reported then.
+    bool reportEvent(int code, std::intptr_t param1 = 0, std::intptr_t param2 = 0, std::intptr_t param3 = 0,
+                     std::intptr_t param4 = 0);
+    // The same with parameters 1 and 2 pointing to texts, as the caller-number event carries them.
+    bool reportTextEvent(int code, const QByteArray& text1, const QByteArray& text2, std::intptr_t param3 = 0,
+                         std::intptr_t param4 = 0);
+    void setProductId(int productId);
+    void setWorkMode(int workMode);
+    void setLineState(int lineState);
+    void setToneTiming(int onMs, int offMs);
+
+    // The line clock: the wall clock by default, manual after reset().
+    void setManualClock(bool manual);
+    void advanceLineClock(std::int64_t ms);
+    // Moves the clock to where every tone sent so far has sounded.
+    void advanceLineClockPastTones();
+    std::int64_t lineClockMs() const;
+
+    bool isOpen() const;
+    bool isOffHook() const;
+    bool isRecording() const;
+    // How often an operation was called since reset, failed calls included.
+    int callCount(UboxOperation operation) const;
+
+private:
+    struct QueuedEvent
+    {
+        int code = 0;
+        std::intptr_t params[4] = {};
+        bool hasTexts = false;
+        std::string text1;
+        std::string text2;
+    };
+
+    SimulatedUbox() = default;
+
+    // The first checks of an operation on the device, in the library's order: a failure a test set,
+    // the box not open, a wrong handle. 0 when the operation may go on.
+    int check(UboxOperation operation, UBOX_HANDLE handle);
+    int check(UboxOperation operation);
+    bool queueEvent(QueuedEvent event);
+    void runEvents();
+    // Closes and, unless called on the box's own thread, waits for that thread to end.
+    void shutDown(bool passOnEvents);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+
+    bool m_open = false;
+    bool m_offHook = false;
+    UboxEventFunction m_eventFunction = nullptr;
+    std::deque<QueuedEvent> m_events;
+
+    std::array<int, UboxOperationCount> m_failures{};
+    std::array<int, UboxOperationCount> m_calls{};
+    int m_productId = DefaultProductId;
+    int m_workMode = UBOX_WORK_MODE_RECORD;
+    int m_lineState = 0;
+
+    SimulatedLine m_line;
+};
+
+// For test fixtures: the simulated box closed and back to its defaults (see SimulatedUbox::reset).
+void ResetSimulatedUbox();

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "telephony/UboxU.h"
+
+// What answers the voice box operations of UboxU: the built-in simulated box now; the vendor's own
+// library loaded at run time, or dialing over SIP, later. Each operation has the meaning and the
+// result codes given in UboxU.h. An implementation may throw; the operations of UboxU turn that into
+// a result code so that nothing escapes to the caller.
+class UboxBackend
+{
+public:
+    virtual ~UboxBackend() = default;
+
+    virtual int open(UboxEventFunction eventFunction, int reserved) = 0;
+    virtual int close() = 0;
+    virtual int getWorkMode() = 0;
+    virtual int getLineState(UBOX_HANDLE handle) = 0;
+    virtual int softHookOff(UBOX_HANDLE handle) = 0;
+    virtual int getProductId(UBOX_HANDLE handle) = 0;
+    virtual int sendDtmf(UBOX_HANDLE handle, const char* digits) = 0;
+    virtual int recordFile(UBOX_HANDLE handle, const char* path, int reserved) = 0;
+    virtual int stopRecord(UBOX_HANDLE handle) = 0;
+};

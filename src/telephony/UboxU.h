@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+
+// The voice box library's interface: its operations, result codes, event codes and event function.
+// The program talks to the voice box only through these; which box answers them (the built-in
+// simulated one for now) is decided behind them.
+//
+// Texts are zero-terminated 8-bit strings in UTF-8; results are 32-bit signed integers.
+
+#if defined(_WIN32)
+#define UBOX_CALL __stdcall
+#else
+#define UBOX_CALL
+#endif
+
+// The device handle, reported by event 1.
+using UBOX_HANDLE = std::int32_t;
+
+// The event function given to ubox_open: device handle, event code, parameters 1 to 4. The parameters
+// are pointer-sized so that the caller-number event can carry two text pointers on 64-bit systems;
+// such pointers are valid only while the function runs. It may be called on a thread of the box's own.
+using UboxEventFunction = void(UBOX_CALL*)(UBOX_HANDLE handle, int eventCode, std::intptr_t param1,
+                                           std::intptr_t param2, std::intptr_t param3,
+                                           std::intptr_t param4);
+
+// Result codes.
+inline constexpr int UBOX_SUCCESS = 0;
+inline constexpr int UBOX_ERR_SYSTEM = -1;
+inline constexpr int UBOX_ERR_DEVICE_NOT_FOUND = -2;
+inline constexpr int UBOX_ERR_INVALID_HANDLE = -3;
+inline constexpr int UBOX_ERR_INVALID_ARGUMENT = -4;
+inline constexpr int UBOX_ERR_EXCEPTION = -5;
+inline constexpr int UBOX_ERR_WRONG_WORK_MODE = -6;
+inline constexpr int UBOX_ERR_DEVICE_NOT_OPEN = -7;
+inline constexpr int UBOX_ERR_CANNOT_CREATE_DIRECTORY = -10;
+inline constexpr int UBOX_ERR_CANNOT_CREATE_FILE = -11;
+inline constexpr int UBOX_ERR_UNSUPPORTED_CODING = -12;
+inline constexpr int UBOX_ERR_DEVICE_BUSY = -13;
+
+// Event codes.
+inline constexpr int UBOX_EVENT_DEVICE_FOUND = 1;
+inline constexpr int UBOX_EVENT_DEVICE_REMOVED = 2;
+inline constexpr int UBOX_EVENT_DEVICE_ERROR = 3;
+inline constexpr int UBOX_EVENT_RESET = 10;
+inline constexpr int UBOX_EVENT_RINGING = 11;
+inline constexpr int UBOX_EVENT_OFF_HOOK = 12;
+inline constexpr int UBOX_EVENT_LINE_FLOATING = 13;
+inline constexpr int UBOX_EVENT_RINGING_CANCELLED = 15;
+inline constexpr int UBOX_EVENT_RECORDING = 20;
+inline constexpr int UBOX_EVENT_CALLER_NUMBER = 21;  // parameter 1: the number, parameter 2: the call time
+inline constexpr int UBOX_EVENT_DTMF_KEY = 22;       // low byte of parameter 1: the key character
+inline constexpr int UBOX_EVENT_DEVICE_FAULT = 24;
+inline constexpr int UBOX_EVENT_PLAYBACK_ENDED = 25;
+inline constexpr int UBOX_EVENT_PLAYBACK_FILE_ERROR = 26;
+inline constexpr int UBOX_EVENT_BUSY_TONE = 27;
+inline constexpr int UBOX_EVENT_DIALING_COMPLETE = 28;
+inline constexpr int UBOX_EVENT_POLARITY_REVERSED = 29;
+inline constexpr int UBOX_EVENT_ON_HOOK = 30;
+inline constexpr int UBOX_EVENT_RINGING_STOPPED = 31;
+
+// Work modes answered by ubox_get_work_mode.
+inline constexpr int UBOX_WORK_MODE_RECORD = 0;
+inline constexpr int UBOX_WORK_MODE_DIAGNOSE = 1;
+inline constexpr int UBOX_WORK_MODE_CONFIGURE = 2;
+
+// Opens communication with the box; reserved is 0. 0 when open, otherwise a result code. The box then
+// reports event 1 with the device handle.
+int UBOX_CALL ubox_open(UboxEventFunction eventFunction, int reserved);
+// Closes communication, whether or not it was open. Events reported before it have all been passed
+// to the event function when it returns; none follow.
+int UBOX_CALL ubox_close();
+// The work mode (0, 1 or 2), or a negative result code.
+int UBOX_CALL ubox_get_work_mode();
+// The line state, or a negative result code.
+int UBOX_CALL ubox_get_line_state(UBOX_HANDLE handle);
+// Takes the line off hook.
+int UBOX_CALL ubox_soft_hook_off(UBOX_HANDLE handle);
+// The product model number, or a negative result code.
+int UBOX_CALL ubox_get_product_ID(UBOX_HANDLE handle);
+// Sends digits as DTMF tones after any still sounding; characters that are not keys are passed over.
+// 0 when sent, otherwise a result code.
+int UBOX_CALL ubox_send_dtmf(UBOX_HANDLE handle, const char* digits);
+// Records the line to a WAV file, creating missing folders; reserved is 0. 1 when recording started,
+// otherwise a negative result code.
+int UBOX_CALL ubox_record_file(UBOX_HANDLE handle, const char* path, int reserved);
+// Ends the recording and closes its file; harmless without one.
+int UBOX_CALL ubox_stop_record(UBOX_HANDLE handle);
