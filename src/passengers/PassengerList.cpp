@@ -1,20 +1,174 @@
 // The group selector and the passenger list of the main window.
+#include "passengers/PassengerList.h"
+
 #include "app/pMain.h"
+#include "app/pPublic.h"
+#include "platform/Errors.h"
+#include "recordings/RecordingPaths.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QToolButton>
 
-void TfrmMain::GetGroupList() {}
-void TfrmMain::RefreshData(const QString&) {}
-void TfrmMain::GrouplistChange_(QObject*) {}
-void TfrmMain::StatusChange_(QObject*) {}
-void TfrmMain::SourceSearchClick_(QObject*) {}
-void TfrmMain::KeywordKeyPress_(QObject*, QChar&) {}
-void TfrmMain::R2Click(QObject*) {}
+namespace {
+// The date of a group as the booking line takes it: four digits, zeros in front.
+QString FourDigitDate(const QString& stored)
+{
+    return (QStringLiteral("0000") + stored).right(4);
+}
+}
+
+void TfrmMain::GetGroupList()
+{
+    for (QComboBox* field : {TrainNumber_, nDate_, nFromStation_, nToStation_})
+        field->clear();
+    Grouplist_->clear();
+
+    MSQueryTmp.clear();
+    MSQueryTmp.add(QStringLiteral("select * from _Group order by uniqid desc"));
+    MSQueryTmp.open();
+    for (; !MSQueryTmp.eof(); MSQueryTmp.next()) {
+        Grouplist_->addItem(TrimText(MSQueryTmp.fieldByName(QStringLiteral("GroupName")).asString()),
+                            TrimText(MSQueryTmp.fieldByName(QStringLiteral("Uniqid")).asString()));
+        TrainNumber_->addItem(MSQueryTmp.fieldByName(QStringLiteral("TrainNumber")).asString());
+        nDate_->addItem(FourDigitDate(MSQueryTmp.fieldByName(QStringLiteral("nDate")).asString()));
+        nFromStation_->addItem(MSQueryTmp.fieldByName(QStringLiteral("nFromStation")).asString());
+        nToStation_->addItem(MSQueryTmp.fieldByName(QStringLiteral("nToStation")).asString());
+    }
+    MSQueryTmp.close();
+
+    // The newest group; selecting in code raises no change handler.
+    const int first = Grouplist_->count() > 0 ? 0 : -1;
+    Grouplist_->setCurrentIndex(first);
+    for (QComboBox* field : {TrainNumber_, nDate_, nFromStation_, nToStation_})
+        field->setCurrentIndex(first);
+}
+
+void TfrmMain::GrouplistChange_(QObject*)
+{
+    const int index = Grouplist_->currentIndex();
+    for (QComboBox* field : {TrainNumber_, nDate_, nFromStation_, nToStation_})
+        field->setCurrentIndex(index);
+    RecordPath = GroupRecordFolder(Grouplist_->currentText());
+    RecordTmpFile = RecordPath + QStringLiteral("RecordWav.~tmp");
+    RefreshData(Keyword_->text());
+}
+
+QStringList PassengerListStatement(const QString& group, const QString& status, const QString& keyword)
+{
+    QStringList lines{QStringLiteral("select * from _Customer where uGroup=") + group};
+    if (status != QLatin1String("-1"))
+        lines << QStringLiteral("and Status=") + status;
+    if (!keyword.isEmpty()) {
+        const QString k = SqlEscape(keyword);
+        lines << QStringLiteral("and (Seq like '%") + k + QStringLiteral("%'")
+              << QStringLiteral("or  CustomerName like '%") + k + QStringLiteral("%'")
+              << QStringLiteral("or  CardID like '%") + k + QStringLiteral("%'")
+              << QStringLiteral("or  OrderID like '%") + k + QStringLiteral("%'")
+              << QStringLiteral(")");
+    }
+    return lines;
+}
+
+QString StatusText(qint64 status)
+{
+    switch (status) {
+    case 0: return QStringLiteral("未处理");
+    case 1: return QStringLiteral("挂起");
+    case 2: return QStringLiteral("已订票");
+    default: return {};
+    }
+}
+
+int StatusImage(qint64 status)
+{
+    return status >= 0 && status <= 2 ? int(status) : 0;
+}
+
+void TfrmMain::RefreshData(const QString& keyword)
+{
+    const QString group = Grouplist_->currentData().toString();
+    if (group.isEmpty()) {
+        RzListView_->model()->clear();
+        for (QComboBox* field : {TrainNumber_, nDate_, nFromStation_, nToStation_})
+            field->setCurrentIndex(-1);
+        return;
+    }
+    // The key comes from the database, but it goes into the statement bare: make sure it is a number.
+    bool isKey = false;
+    group.toLongLong(&isKey);
+    if (!isKey)
+        throw DatabaseError(QStringLiteral("分组编号无效: ") + group);
+
+    lblCaption_->setText(QStringLiteral("正在读取数据..."));
+    ProcessPanel_->show();
+    ListModel* model = RzListView_->model();
+    model->beginUpdate();
+    // Whatever happens, the list paints again and the progress panel does not stay over it.
+    auto finish = qScopeGuard([&] {
+        model->endUpdate();
+        ProcessPanel_->hide();
+    });
+    model->clear();
+
+    MSQueryTmp.clear();
+    for (const QString& line : PassengerListStatement(group, Status_->currentData().toString(), keyword))
+        MSQueryTmp.add(line);
+    MSQueryTmp.open();
+
+    const RecordingMarks marks(RecordPath);
+    const int total = MSQueryTmp.recordCount();
+    const QString progress = QStringLiteral("正在读取数据...(%1/%2)");
+    for (; !MSQueryTmp.eof(); MSQueryTmp.next()) {
+        const int n = MSQueryTmp.recNo();
+        // Nothing is painted during the load, so the text is set for the last row and now and then.
+        if (n == total || n % 1024 == 0)
+            lblCaption_->setText(progress.arg(n).arg(total));
+        const qint64 status = MSQueryTmp.fieldByName(QStringLiteral("Status")).asInteger();
+        const QString orderId = MSQueryTmp.fieldByName(QStringLiteral("OrderID")).asString();
+        ListItem item;
+        item.caption = StatusText(status);
+        item.imageIndex = StatusImage(status);
+        item.subItems = {MSQueryTmp.fieldByName(QStringLiteral("Seq")).asString(),
+                         MSQueryTmp.fieldByName(QStringLiteral("CustomerName")).asString(),
+                         MSQueryTmp.fieldByName(QStringLiteral("CardID")).asString(),
+                         marks.mark(orderId),
+                         orderId,
+                         MSQueryTmp.fieldByName(QStringLiteral("Remark")).asString(),
+                         QString(),
+                         MSQueryTmp.fieldByName(QStringLiteral("Uniqid")).asString()};
+        model->addItem(item);
+    }
+    MSQueryTmp.close();
+    PanelDetail_->setText(QStringLiteral(" 共 ") + QString::number(model->count()) + QStringLiteral(" 项"));
+}
+
+void TfrmMain::StatusChange_(QObject*)
+{
+    RefreshData(Keyword_->text());
+}
+
+void TfrmMain::SourceSearchClick_(QObject*)
+{
+    RefreshData(Keyword_->text());
+}
+
+void TfrmMain::KeywordKeyPress_(QObject*, QChar& Key)
+{
+    if (Key == QLatin1Char('\r'))
+        RefreshData(Keyword_->text());
+}
+
+void TfrmMain::R2Click(QObject*)
+{
+    RefreshData(Keyword_->text());
+}
 
 void TfrmMain::RzListViewAdvancedCustomDrawItem_(int row, const ListItem& item, ListRowColors& colors) const
 {

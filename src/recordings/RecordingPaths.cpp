@@ -2,6 +2,8 @@
 
 #include "app/pPublic.h"
 
+#include <QDir>
+
 QString SafePathName(const QString& name)
 {
     if (name == QLatin1String("."))
@@ -33,4 +35,17 @@ QString GroupRecordFolder(const QString& groupName)
 QString RecordingFile(const QString& groupFolder, const QString& orderId)
 {
     return groupFolder + SafePathName(orderId) + QStringLiteral(".wav");
+}
+
+RecordingMarks::RecordingMarks(const QString& groupFolder)
+{
+    const QStringList files = QDir(groupFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    m_files = QSet<QString>(files.begin(), files.end());
+}
+
+QString RecordingMarks::mark(const QString& orderId) const
+{
+    if (!orderId.isEmpty() && m_files.contains(SafePathName(orderId) + QStringLiteral(".wav")))
+        return QStringLiteral("有");
+    return QStringLiteral("无");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 // A group name or an order number as one path component that stays inside its folder on every system:
@@ -15,3 +16,17 @@ QString GroupRecordFolder(const QString& groupName);
 
 // The recording of an order number in a group's recording folder (folder with a trailing "/").
 QString RecordingFile(const QString& groupFolder, const QString& orderId);
+
+
+// The recording marks of one load of the passenger list: the group folder is listed once, and an
+// order number is marked "有" when its recording is among the files (compared case-sensitively).
+class RecordingMarks
+{
+public:
+    explicit RecordingMarks(const QString& groupFolder);
+    // "有" when orderId is not empty and its recording exists, otherwise "无".
+    QString mark(const QString& orderId) const;
+
+private:
+    QSet<QString> m_files;
+};

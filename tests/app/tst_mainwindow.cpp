@@ -46,11 +46,7 @@ private:
 
 TfrmMain* TestMainWindow::startMainWindow(TestFolder& folder)
 {
-    if (!folder.isValid() || !StartUp())
-        return nullptr;
-    frmLoginShow->show();
-    frmLoginShow->TimerTimer_();
-    return frmLoginShow->mainWindow();
+    return folder.startMainWindow();
 }
 
 void TestMainWindow::normalStart()

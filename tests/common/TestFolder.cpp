@@ -1,8 +1,13 @@
 #include "common/TestFolder.h"
 
+#include "app/Startup.h"
+#include "app/pLoginShow.h"
 #include "app/pPublic.h"
+#include "data/SqlQuery.h"
+#include "data/pADOMain.h"
 #include "data/DatabaseCreation.h"
 #include "platform/AppFolder.h"
+#include "telephony/SimulatedUbox.h"
 
 #include <QDir>
 #include <memory>
@@ -11,6 +16,7 @@ TestFolder::TestFolder()
 {
     if (!m_dir.isValid())
         return;
+    ResetSimulatedUbox();
     AppTitle = QStringLiteral("Velmora");
     SetApplicationFolderOverride(m_dir.path());
     AppPath = ApplicationFolder();
@@ -22,6 +28,7 @@ TestFolder::~TestFolder()
 {
     SetApplicationFolderOverride(QString());
     InstallDialogs(std::make_unique<ScriptedDialogs>());
+    ResetSimulatedUbox();
 }
 
 QString TestFolder::path() const
@@ -37,4 +44,28 @@ QString TestFolder::filePath(const QString& name) const
 ScriptedDialogs& TestFolder::dialogs()
 {
     return *InstalledScriptedDialogs();
+}
+
+TfrmMain* TestFolder::startMainWindow()
+{
+    if (!m_valid || !StartUp())
+        return nullptr;
+    frmLoginShow->show();
+    frmLoginShow->TimerTimer_();
+    return frmLoginShow->mainWindow();
+}
+
+void TestFolder::exec(const QString& sql)
+{
+    SqlQuery q(AppConnection());
+    q.add(sql);
+    q.execute();
+}
+
+qint64 TestFolder::number(const QString& sql)
+{
+    SqlQuery q(AppConnection());
+    q.add(sql);
+    q.open();
+    return q.eof() ? 0 : q.field(0).asInteger();
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 class Connection;
+class TfrmMain;
 
 // A fresh application folder for one test: a new database made by the creation tool's own function,
 // the application folder pointed at it, scripted dialogs installed. Undone when it goes out of scope.
@@ -20,6 +21,14 @@ public:
     QString path() const;
     QString filePath(const QString& name) const;
     ScriptedDialogs& dialogs();
+
+    // Starts the program in this folder as a user would and returns its main window (null on failure).
+    // ShutDown() ends it.
+    TfrmMain* startMainWindow();
+    // Runs one statement on the program's connection (after start-up).
+    void exec(const QString& sql);
+    // The first column of the first row of a statement, as a number.
+    qint64 number(const QString& sql);
 
 private:
     QTemporaryDir m_dir;

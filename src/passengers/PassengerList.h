@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The statement that loads a group's passengers: the group's key, the status filter's value ("-1" for
+// all) and the keyword as typed, matched with LIKE against sequence number, name, ID card and order.
+QStringList PassengerListStatement(const QString& group, const QString& status, const QString& keyword);
+
+// The status text of a passenger row ("未处理", "挂起", "已订票"), empty for an unknown code.
+QString StatusText(qint64 status);
+// The status image of a passenger row: the code itself for 0 to 2, otherwise 0.
+int StatusImage(qint64 status);

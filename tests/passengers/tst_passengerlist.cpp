@@ -1,0 +1,364 @@
+#include "app/Startup.h"
+#include "app/pMain.h"
+#include "app/pPublic.h"
+#include "common/TestFolder.h"
+#include "passengers/PassengerList.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+}
+
+QStringList column(const TfrmMain* main, int subItem)
+{
+    QStringList values;
+    for (int row = 0; row < main->RzListView_->count(); ++row)
+        values << (subItem < 0 ? main->RzListView_->item(row).caption : main->RzListView_->item(row).subItem(subItem));
+    return values;
+}
+
+void addGroup(TestFolder& folder, const QString& name, const QString& date = QStringLiteral("0115"))
+{
+    folder.exec(QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) "
+                               "Select '%1','K12',%2,3,17").arg(SqlEscape(name), date));
+}
+
+void addPassenger(TestFolder& folder, int group, const QString& seq, const QString& name, const QString& card,
+                  const QString& orderId = {}, int status = -1)
+{
+    if (status < 0)
+        folder.exec(QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup,OrderID) "
+                                   "Select '%1','%2','%3',%4,'%5'")
+                        .arg(seq, SqlEscape(name), card).arg(group).arg(orderId));
+    else
+        folder.exec(QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup,OrderID,Status) "
+                                   "Select '%1','%2','%3',%4,'%5',%6")
+                        .arg(seq, SqlEscape(name), card).arg(group).arg(orderId).arg(status));
+}
+
+// Chooses a group in the selector as the user does.
+void chooseGroup(TfrmMain* main, int index)
+{
+    main->Grouplist_->setCurrentIndex(index);
+    emit main->Grouplist_->activated(index);
+}
+
+void chooseStatus(TfrmMain* main, int index)
+{
+    main->Status_->setCurrentIndex(index);
+    emit main->Status_->activated(index);
+}
+}
+
+class TestPassengerList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { ShutDown(); }
+
+    void statement_data();
+    void statement();
+    void firstShowingListsTheNewestGroup();
+    void filterAndKeyword_data();
+    void filterAndKeyword();
+    void recordingMarks();
+    void unknownStatusCode();
+    void emptyDatabase();
+    void groupsAtoBtoAFindTheirRecordings();
+    void hostileGroupNamesStayInsideTheRecordingFolder();
+    void getGroupListAloneMovesNothing();
+    void rowColours();
+    void failedLoadLeavesNoProgressPanel();
+};
+
+void TestPassengerList::statement_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("all, no keyword") << "-1" << "" << QStringList{"select * from _Customer where uGroup=7"};
+    QTest::newRow("on hold, 13") << "1" << "13"
+                                 << QStringList{"select * from _Customer where uGroup=7", "and Status=1",
+                                                "and (Seq like '%13%'", "or  CustomerName like '%13%'",
+                                                "or  CardID like '%13%'", "or  OrderID like '%13%'", ")"};
+    QTest::newRow("quote") << "-1" << "O'Neil"
+                           << QStringList{"select * from _Customer where uGroup=7", "and (Seq like '%O''Neil%'",
+                                          "or  CustomerName like '%O''Neil%'", "or  CardID like '%O''Neil%'",
+                                          "or  OrderID like '%O''Neil%'", ")"};
+    QTest::newRow("blanks kept") << "0" << "  "
+                                 << QStringList{"select * from _Customer where uGroup=7", "and Status=0",
+                                                "and (Seq like '%  %'", "or  CustomerName like '%  %'",
+                                                "or  CardID like '%  %'", "or  OrderID like '%  %'", ")"};
+}
+
+void TestPassengerList::statement()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, keyword);
+    QFETCH(QStringList, lines);
+    QCOMPARE(PassengerListStatement(QStringLiteral("7"), status, keyword), lines);
+}
+
+void TestPassengerList::firstShowingListsTheNewestGroup()
+{
+    TestFolder folder;
+    QVERIFY(StartUp());
+    addGroup(folder, QStringLiteral("  旧组 "), QStringLiteral("5"));
+    addGroup(folder, QStringLiteral("新组"));
+    addPassenger(folder, 2, QStringLiteral("1"), QStringLiteral("张三"), QStringLiteral("110"));
+    addPassenger(folder, 2, QStringLiteral("2"), QStringLiteral("李四"), QStringLiteral("120"), QString(), 2);
+    addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("王五"), QStringLiteral("130"));
+    ShutDown();
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+
+    QCOMPARE(main->Grouplist_->count(), 2);
+    QCOMPARE(main->Grouplist_->currentText(), QStringLiteral("新组"));
+    QCOMPARE(main->Grouplist_->currentData().toString(), QStringLiteral("2"));
+    QCOMPARE(main->Grouplist_->itemText(1), QStringLiteral("旧组"));  // trimmed
+    QCOMPARE(main->TrainNumber_->currentText(), QStringLiteral("K12"));
+    QCOMPARE(main->nDate_->currentText(), QStringLiteral("0115"));
+    QCOMPARE(main->nDate_->itemText(1), QStringLiteral("0005"));
+    QCOMPARE(main->nFromStation_->currentText(), QStringLiteral("3"));
+    QCOMPARE(main->nToStation_->currentText(), QStringLiteral("17"));
+    QCOMPARE(RecordPath, folder.path() + QStringLiteral("RecordSave/新组/"));
+    QCOMPARE(RecordTmpFile, RecordPath + QStringLiteral("RecordWav.~tmp"));
+    QVERIFY(!QDir(RecordPath).exists());  // nothing is made until something is recorded
+
+    QCOMPARE(column(main, -1), (QStringList{"未处理", "已订票"}));
+    QCOMPARE(column(main, 1), (QStringList{"张三", "李四"}));
+    const ListItem& first = main->RzListView_->item(0);
+    QCOMPARE(first.subItems, (QStringList{"1", "张三", "110", "无", "", "", "", "1"}));
+    QCOMPARE(main->RzListView_->item(1).imageIndex, 2);
+    QVERIFY(!first.checked);
+    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 2 项"));
+    QVERIFY(!main->ProcessPanel_->isVisible());
+    QCOMPARE(main->lblCaption_->text(), QStringLiteral("正在读取数据...(2/2)"));
+}
+
+void TestPassengerList::filterAndKeyword_data()
+{
+    QTest::addColumn<int>("status");  // index in the status filter
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("all") << 0 << "" << QStringList{"O'Neil", "张 三", "李四", "王五"};
+    QTest::newRow("not processed finds rows stored without a status") << 1 << "" << QStringList{"O'Neil", "张 三"};
+    QTest::newRow("on hold") << 2 << "" << QStringList{"李四"};
+    QTest::newRow("booked") << 3 << "" << QStringList{"王五"};
+    QTest::newRow("quote") << 0 << "O'Neil" << QStringList{"O'Neil"};
+    QTest::newRow("percent lists all") << 0 << "%" << QStringList{"O'Neil", "张 三", "李四", "王五"};
+    QTest::newRow("blank matches only blanks") << 0 << " " << QStringList{"张 三"};
+    QTest::newRow("sequence number counts") << 0 << "1" << QStringList{"O'Neil", "王五"};
+    QTest::newRow("order number counts") << 0 << "E99" << QStringList{"王五"};
+    QTest::newRow("keyword and filter") << 1 << "张" << QStringList{"张 三"};
+}
+
+void TestPassengerList::filterAndKeyword()
+{
+    QFETCH(int, status);
+    QFETCH(QString, keyword);
+    QFETCH(QStringList, names);
+    TestFolder folder;
+    QVERIFY(StartUp());
+    addGroup(folder, QStringLiteral("A"));
+    addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("O'Neil"), QStringLiteral("220"));
+    addPassenger(folder, 1, QStringLiteral("2"), QStringLiteral("张 三"), QStringLiteral("330"), QString(), 0);
+    addPassenger(folder, 1, QStringLiteral("3"), QStringLiteral("李四"), QStringLiteral("440"), QString(), 1);
+    addPassenger(folder, 1, QStringLiteral("4"), QStringLiteral("王五"), QStringLiteral("551"), QStringLiteral("E99"), 2);
+    folder.exec(QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) Select '1','他组','1',99"));
+    ShutDown();
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+
+    main->Keyword_->setText(keyword);
+    if (status != 0) {
+        chooseStatus(main, status);
+    } else {
+        // Enter in the keyword box searches; the key goes on to the box.
+        QChar key = QLatin1Char('\r');
+        main->KeywordKeyPress_(main->Keyword_, key);
+        QCOMPARE(key, QLatin1Char('\r'));
+    }
+    QCOMPARE(column(main, 1), names);
+    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 %1 项").arg(names.size()));
+}
+
+void TestPassengerList::recordingMarks()
+{
+    TestFolder folder;
+    QVERIFY(StartUp());
+    addGroup(folder, QStringLiteral("A"));
+    addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("有录音"), QStringLiteral("1"), QStringLiteral("E1"), 2);
+    addPassenger(folder, 1, QStringLiteral("2"), QStringLiteral("无文件"), QStringLiteral("2"), QStringLiteral("E2"), 2);
+    addPassenger(folder, 1, QStringLiteral("3"), QStringLiteral("无订单"), QStringLiteral("3"));
+    addPassenger(folder, 1, QStringLiteral("4"), QStringLiteral("大小写"), QStringLiteral("4"), QStringLiteral("e4"), 2);
+    const QString groupFolder = folder.path() + QStringLiteral("RecordSave/A/");
+    touch(groupFolder + QStringLiteral("E1.wav"));
+    touch(groupFolder + QStringLiteral(".wav"));  // no order number: never a mark
+    touch(groupFolder + QStringLiteral("E4.wav"));
+    QDir().mkpath(groupFolder + QStringLiteral("E2.wav"));  // a folder is not a recording
+    ShutDown();
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+    QCOMPARE(column(main, 3), (QStringList{"有", "无", "无", "无"}));
+}
+
+void TestPassengerList::unknownStatusCode()
+{
+    TestFolder folder;
+    QVERIFY(StartUp());
+    addGroup(folder, QStringLiteral("A"));
+    addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("1"), QString(), 7);
+    ShutDown();
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+    QCOMPARE(main->RzListView_->count(), 1);
+    QCOMPARE(main->RzListView_->item(0).caption, QString());
+    QCOMPARE(main->RzListView_->item(0).imageIndex, 0);
+}
+
+void TestPassengerList::emptyDatabase()
+{
+    TestFolder folder;
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+    QCOMPARE(main->Grouplist_->count(), 0);
+    QCOMPARE(main->Grouplist_->currentIndex(), -1);
+    main->RzListView_->model()->addItem(ListItem{QStringLiteral("x"), 0, {}, false});
+    main->PanelDetail_->setText(QStringLiteral(" 共 9 项"));
+    main->R2Click();
+    QCOMPARE(main->RzListView_->count(), 0);
+    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 9 项"));
+    QVERIFY(!main->ProcessPanel_->isVisible());
+    QCOMPARE(main->TrainNumber_->currentText(), QString());
+}
+
+void TestPassengerList::groupsAtoBtoAFindTheirRecordings()
+{
+    TestFolder folder;
+    QVERIFY(StartUp());
+    addGroup(folder, QStringLiteral("A"));
+    addGroup(folder, QStringLiteral("B"), QStringLiteral("0302"));
+    addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("E1"), 2);
+    addPassenger(folder, 2, QStringLiteral("1"), QStringLiteral("乙"), QStringLiteral("2"), QStringLiteral("E1"), 2);
+    touch(folder.path() + QStringLiteral("RecordSave/A/E1.wav"));
+    ShutDown();
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+    QCOMPARE(main->Grouplist_->currentText(), QStringLiteral("B"));
+    QCOMPARE(column(main, 3), (QStringList{"无"}));
+
+    chooseGroup(main, 1);
+    QCOMPARE(RecordPath, folder.path() + QStringLiteral("RecordSave/A/"));
+    QCOMPARE(main->nDate_->currentText(), QStringLiteral("0115"));
+    QCOMPARE(column(main, 1), (QStringList{"甲"}));
+    QCOMPARE(column(main, 3), (QStringList{"有"}));
+
+    chooseGroup(main, 0);
+    QCOMPARE(RecordPath, folder.path() + QStringLiteral("RecordSave/B/"));
+    QCOMPARE(main->nDate_->currentText(), QStringLiteral("0302"));
+    chooseGroup(main, 1);
+    QCOMPARE(RecordPath, folder.path() + QStringLiteral("RecordSave/A/"));
+    QCOMPARE(RecordTmpFile, folder.path() + QStringLiteral("RecordSave/A/RecordWav.~tmp"));
+    QCOMPARE(column(main, 3), (QStringList{"有"}));
+}
+
+void TestPassengerList::hostileGroupNamesStayInsideTheRecordingFolder()
+{
+    TestFolder folder;
+    QVERIFY(StartUp());
+    for (const char* name : {"..", "../x", "a/b", "c:\\d*?", "春运 2027"})
+        addGroup(folder, QString::fromUtf8(name));
+    ShutDown();
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+    const QString recordings = folder.path() + QStringLiteral("RecordSave/");
+    const QStringList expected{"春运 2027", "c__d__", "a_b", ".._x", "__"};
+    for (int i = 0; i < main->Grouplist_->count(); ++i) {
+        chooseGroup(main, i);
+        QCOMPARE(RecordPath, recordings + expected[i] + QLatin1Char('/'));
+        QCOMPARE(QDir::cleanPath(RecordPath) + QLatin1Char('/'), RecordPath);
+    }
+}
+
+void TestPassengerList::getGroupListAloneMovesNothing()
+{
+    TestFolder folder;
+    QVERIFY(StartUp());
+    addGroup(folder, QStringLiteral("A"));
+    addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("1"));
+    ShutDown();
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+    addGroup(folder, QStringLiteral("B"));
+    const QString before = RecordPath;
+    QSignalSpy activated(main->Grouplist_, &QComboBox::activated);
+    main->GetGroupList();
+    QCOMPARE(main->Grouplist_->currentText(), QStringLiteral("B"));
+    QCOMPARE(main->TrainNumber_->currentIndex(), 0);
+    QCOMPARE(activated.count(), 0);
+    QCOMPARE(RecordPath, before);
+    QCOMPARE(column(main, 1), (QStringList{"甲"}));
+}
+
+void TestPassengerList::rowColours()
+{
+    TestFolder folder;
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+    const QList<QColor> fills{QColor(240, 255, 240), QColor(255, 255, 240), QColor(255, 240, 240),
+                              QColor(240, 255, 255), QColor(240, 240, 255), QColor(255, 240, 255)};
+    const QColor normal = main->RzListView_->palette().color(QPalette::Text);
+    for (int row = 0; row < 8; ++row) {
+        for (bool checked : {false, true}) {
+            ListItem item;
+            item.checked = checked;
+            ListRowColors colors{normal, QColor()};
+            main->RzListViewAdvancedCustomDrawItem_(row, item, colors);
+            QCOMPARE(colors.background, fills[row % 6]);
+            QCOMPARE(colors.text, checked ? QColor(255, 0, 0) : normal);
+        }
+    }
+    // Through the model: what the list paints.
+    ListModel* model = main->RzListView_->model();
+    model->addItem(ListItem{QStringLiteral("a"), 0, {}, false});
+    model->addItem(ListItem{QStringLiteral("b"), 0, {}, true});
+    QCOMPARE(model->data(model->index(1, 2), Qt::BackgroundRole).value<QColor>(), fills[1]);
+    QCOMPARE(model->data(model->index(1, 2), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    QCOMPARE(model->data(model->index(0, 0), Qt::ForegroundRole).value<QColor>(), normal);
+}
+
+void TestPassengerList::failedLoadLeavesNoProgressPanel()
+{
+    TestFolder folder;
+    QVERIFY(StartUp());
+    addGroup(folder, QStringLiteral("A"));
+    ShutDown();
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+    folder.exec(QStringLiteral("drop table _Customer"));
+    folder.dialogs().clear();
+    emit main->SourceSearch_->clicked();
+    QVERIFY(!main->ProcessPanel_->isVisible());
+    QVERIFY(!main->RzListView_->model()->updating());
+    const auto boxes = folder.dialogs().messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, MsgIcon::Error);
+    QCOMPARE(boxes[0].text, QStringLiteral("no such table: _Customer"));
+}
+
+QTEST_MAIN(TestPassengerList)
+#include "tst_passengerlist.moc"
