@@ -2,6 +2,7 @@
 #include "app/pMain.h"
 #include "app/pPublic.h"
 #include "common/TestFolder.h"
+#include "common/TestRegistry.h"
 #include "passengers/PassengerList.h"
 
 #include <QComboBox>
@@ -360,5 +361,5 @@ void TestPassengerList::failedLoadLeavesNoProgressPanel()
     QCOMPARE(boxes[0].text, QStringLiteral("no such table: _Customer"));
 }
 
-QTEST_MAIN(TestPassengerList)
+VELMORA_TEST(TestPassengerList)
 #include "tst_passengerlist.moc"
