@@ -73,3 +73,24 @@ void Connection::executeScript(const QString& sql)
         throw DatabaseError(text);
     }
 }
+
+void Connection::begin()
+{
+    executeScript(QStringLiteral("BEGIN"));
+}
+
+void Connection::commit()
+{
+    executeScript(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollback()
+{
+    if (inTransaction())
+        executeScript(QStringLiteral("ROLLBACK"));
+}
+
+bool Connection::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db.get()) == 0;
+}

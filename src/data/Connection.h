@@ -24,6 +24,12 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const { return m_db.get(); }
 
+    // Transactions, for imports that run many statements: see CsvImport.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
     // Runs SQL text that returns no rows, several statements allowed (the schema, pragmas).
     void executeScript(const QString& sql);
 

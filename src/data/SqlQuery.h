@@ -29,6 +29,8 @@ class SqlQuery
 public:
     explicit SqlQuery(Connection& connection);
 
+    Connection& connection() const { return m_connection; }
+
     // Statement text.
     void clear();
     void add(const QString& line);
