@@ -121,12 +121,17 @@ void SqlQuery::next()
         ++m_row;
 }
 
-SqlField SqlQuery::fieldByName(const QString& name) const
+int SqlQuery::fieldIndex(const QString& name) const
 {
     const auto it = m_columnIndex.constFind(name.toLower());
     if (it == m_columnIndex.constEnd())
         throw DatabaseError(QStringLiteral("字段不存在: ") + name);
-    return field(*it);
+    return *it;
+}
+
+SqlField SqlQuery::fieldByName(const QString& name) const
+{
+    return field(fieldIndex(name));
 }
 
 SqlField SqlQuery::field(int index) const

@@ -43,6 +43,8 @@ public:
     void next();
     // A column of the current row, by name in any case, or by 0-based position.
     SqlField fieldByName(const QString& name) const;
+    // The position of a column by its name in any case, for loops that read many rows.
+    int fieldIndex(const QString& name) const;
     SqlField field(int index) const;
     int recNo() const { return eof() ? rowCount() : m_row + 1; }
     int recordCount() const { return rowCount(); }

@@ -125,25 +125,32 @@ void TfrmMain::RefreshData(const QString& keyword)
     const RecordingMarks marks(RecordPath);
     const int total = MSQueryTmp.recordCount();
     const QString progress = QStringLiteral("正在读取数据...(%1/%2)");
+    const int statusField = MSQueryTmp.fieldIndex(QStringLiteral("Status"));
+    const int orderField = MSQueryTmp.fieldIndex(QStringLiteral("OrderID"));
+    const int seqField = MSQueryTmp.fieldIndex(QStringLiteral("Seq"));
+    const int nameField = MSQueryTmp.fieldIndex(QStringLiteral("CustomerName"));
+    const int cardField = MSQueryTmp.fieldIndex(QStringLiteral("CardID"));
+    const int remarkField = MSQueryTmp.fieldIndex(QStringLiteral("Remark"));
+    const int keyField = MSQueryTmp.fieldIndex(QStringLiteral("Uniqid"));
     for (; !MSQueryTmp.eof(); MSQueryTmp.next()) {
         const int n = MSQueryTmp.recNo();
         // Nothing is painted during the load, so the text is set for the last row and now and then.
         if (n == total || n % 1024 == 0)
             lblCaption_->setText(progress.arg(n).arg(total));
-        const qint64 status = MSQueryTmp.fieldByName(QStringLiteral("Status")).asInteger();
-        const QString orderId = MSQueryTmp.fieldByName(QStringLiteral("OrderID")).asString();
+        const qint64 status = MSQueryTmp.field(statusField).asInteger();
+        const QString orderId = MSQueryTmp.field(orderField).asString();
         ListItem item;
         item.caption = StatusText(status);
         item.imageIndex = StatusImage(status);
-        item.subItems = {MSQueryTmp.fieldByName(QStringLiteral("Seq")).asString(),
-                         MSQueryTmp.fieldByName(QStringLiteral("CustomerName")).asString(),
-                         MSQueryTmp.fieldByName(QStringLiteral("CardID")).asString(),
+        item.subItems = {MSQueryTmp.field(seqField).asString(),
+                         MSQueryTmp.field(nameField).asString(),
+                         MSQueryTmp.field(cardField).asString(),
                          marks.mark(orderId),
                          orderId,
-                         MSQueryTmp.fieldByName(QStringLiteral("Remark")).asString(),
+                         MSQueryTmp.field(remarkField).asString(),
                          QString(),
-                         MSQueryTmp.fieldByName(QStringLiteral("Uniqid")).asString()};
-        model->addItem(item);
+                         MSQueryTmp.field(keyField).asString()};
+        model->addItem(std::move(item));
     }
     MSQueryTmp.close();
     PanelDetail_->setText(QStringLiteral(" 共 ") + QString::number(model->count()) + QStringLiteral(" 项"));

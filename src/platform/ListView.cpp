@@ -76,15 +76,15 @@ void ListModel::clear()
     endResetModel();
 }
 
-int ListModel::addItem(const ListItem& item)
+int ListModel::addItem(ListItem item)
 {
     const int row = count();
     if (m_updating) {
-        m_items.push_back(item);
+        m_items.push_back(std::move(item));
         return row;
     }
     beginInsertRows({}, row, row);
-    m_items.push_back(item);
+    m_items.push_back(std::move(item));
     endInsertRows();
     return row;
 }

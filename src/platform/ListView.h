@@ -62,7 +62,7 @@ public:
     void endUpdate();
     bool updating() const { return m_updating; }
     void clear();
-    int addItem(const ListItem& item);
+    int addItem(ListItem item);
     void removeRowsAt(QList<int> rows);
 
     int rowCount(const QModelIndex& parent = {}) const override;
