@@ -1,0 +1,101 @@
+// Export of the selected passenger rows to a CSV file.
+#include "passengers/PassengerExport.h"
+
+#include "app/pMain.h"
+#include "platform/Errors.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QStringEncoder>
+
+QString SuggestedExportName(const QDateTime& now)
+{
+    return QStringLiteral("Order") + now.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString ExportValue(const QString& value)
+{
+    const bool needsQuotes = value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"')) ||
+                             value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'));
+    if (!needsQuotes)
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+namespace {
+FileError WriteError(const QString& fileName, const QString& reason)
+{
+    return FileError(QStringLiteral("无法写入文件: %1 (%2)").arg(fileName, reason));
+}
+
+QString ExportLine(const QStringList& values)
+{
+    QStringList written;
+    written.reserve(values.size());
+    for (const QString& value : values)
+        written << ExportValue(value);
+    return written.join(QLatin1Char(','));
+}
+}
+
+QStringList PassengerExportLines(const QList<ListColumn>& columns, const QList<ListItem>& rows)
+{
+    QStringList lines;
+    lines.reserve(rows.size() + 1);
+    QStringList header;
+    for (const ListColumn& column : columns)
+        header << column.caption;
+    lines << ExportLine(header);
+    for (const ListItem& row : rows) {
+        QStringList values{row.caption};
+        for (int i = 0; i + 1 < columns.size(); ++i)
+            values << row.subItem(i);
+        lines << ExportLine(values);
+    }
+    return lines;
+}
+
+void WriteExportLines(QIODevice& device, const QStringList& lines, const QString& fileName)
+{
+    // GB18030 is the Chinese code page that also holds every character GBK lacks, so nothing turns into "?".
+    QStringEncoder encoder("GB18030");
+    if (!encoder.isValid())
+        throw WriteError(fileName, QStringLiteral("系统不支持 GB18030 编码"));
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += encoder.encode(line);
+        bytes += "\r\n";
+    }
+    if (device.write(bytes) != bytes.size())
+        throw WriteError(fileName, device.errorString());
+}
+
+void SaveExportFile(const QString& path, const QStringList& lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw WriteError(path, file.errorString());
+    WriteExportLines(file, lines, path);
+    // Written bytes may wait in the buffer: a full disk shows only when they leave it.
+    if (!file.flush())
+        throw WriteError(path, file.errorString());
+}
+
+void TfrmMain::N20Click(QObject*)
+{
+    if (RzListView_->itemIndex() < 0) {
+        ShowMessage(this, QStringLiteral("提示"), QStringLiteral("请选择要另存为的项"), MsgIcon::Warning);
+        return;
+    }
+    SaveDialog_.fileName = SuggestedExportName(QDateTime::currentDateTime());
+    const QString path = AppDialogs().saveFileName(this, SaveDialog_);
+    if (path.isEmpty())
+        return;
+    QList<ListItem> rows;
+    for (int row : RzListView_->selectedRows())
+        rows << RzListView_->item(row);
+    SaveExportFile(path, PassengerExportLines(RzListView_->model()->columns(), rows));
+    ShowMessage(this, QStringLiteral("提示"), QStringLiteral("完成选中项另存为,请确认."), MsgIcon::Information);
+}

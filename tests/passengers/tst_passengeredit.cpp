@@ -1,0 +1,545 @@
+// Editing one field, setting the status and deleting passengers from the list menu of the main window.
+#include "app/Startup.h"
+#include "app/pMain.h"
+#include "app/pPublic.h"
+#include "common/TestFolder.h"
+#include "common/TestRegistry.h"
+#include "data/SqlQuery.h"
+#include "data/pADOMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+struct Passenger
+{
+    QString name;
+    QString card;
+    QString order;
+    int status = 0;
+};
+
+// The group "A" with these passengers (keys 1, 2, ... in this order) and these files in its recording
+// folder; returns the main window showing them.
+TfrmMain* startWith(TestFolder& folder, const QList<Passenger>& passengers, const QStringList& recordings = {})
+{
+    if (!StartUp())
+        return nullptr;
+    folder.exec(QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) "
+                               "Select 'A','K12',115,3,17"));
+    for (int i = 0; i < passengers.size(); ++i) {
+        const Passenger& p = passengers[i];
+        folder.exec(QStringLiteral("insert into _Customer(uGroup,Seq,CustomerName,CardID,OrderID,Status) "
+                                   "Select 1,'%1','%2','%3','%4',%5")
+                        .arg(QString::number(i + 1), SqlEscape(p.name), SqlEscape(p.card), SqlEscape(p.order),
+                             QString::number(p.status)));
+    }
+    ShutDown();
+    const QString groupFolder = folder.path() + QStringLiteral("RecordSave/A/");
+    QDir().mkpath(groupFolder);
+    for (const QString& name : recordings) {
+        QFile f(groupFolder + name);
+        if (!f.open(QIODevice::WriteOnly))
+            return nullptr;
+    }
+    return folder.startMainWindow();
+}
+
+QString groupFolderOf(TestFolder& folder)
+{
+    return folder.path() + QStringLiteral("RecordSave/A/");
+}
+
+// One text value of the database.
+QString text(const QString& sql)
+{
+    SqlQuery q(AppConnection());
+    q.add(sql);
+    q.open();
+    return q.eof() ? QStringLiteral("<no row>") : q.field(0).asString();
+}
+
+// Every passenger as one line, to see that nothing changed.
+QStringList database()
+{
+    SqlQuery q(AppConnection());
+    q.add(QStringLiteral("select Uniqid,CustomerName,CardID,OrderID,Remark,Status from _Customer order by Uniqid"));
+    q.open();
+    QStringList rows;
+    for (; !q.eof(); q.next()) {
+        QStringList values;
+        for (int i = 0; i < 6; ++i)
+            values << q.field(i).asString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// Every list row as the user sees it: check mark, image, caption and sub-items.
+QStringList listRows(const TfrmMain* main)
+{
+    QStringList rows;
+    for (int row = 0; row < main->RzListView_->count(); ++row) {
+        const ListItem& item = main->RzListView_->item(row);
+        rows << QStringLiteral("%1|%2|%3|").arg(item.checked ? QStringLiteral("x") : QString())
+                    .arg(item.imageIndex)
+                    .arg(item.caption) +
+                    item.subItems.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// A message box as one comparable text: caption, text, icon and buttons.
+QString box(const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
+            const QString& caption = QStringLiteral("提示"))
+{
+    return caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(int(icon)) + QLatin1Char('|') +
+           QString::number(int(buttons));
+}
+
+QStringList boxesShown(TestFolder& folder)
+{
+    QStringList shown;
+    for (const ScriptedDialogs::Request& r : folder.dialogs().messages())
+        shown << box(r.text, r.icon, r.buttons, r.caption);
+    return shown;
+}
+
+void select(TfrmMain* main, const QList<int>& rows)
+{
+    for (int row : rows)
+        main->RzListView_->setSelected(row, true);
+}
+
+void trigger(TfrmMain* main, const QString& item)
+{
+    QAction* action = main->MenuItem(item);
+    QVERIFY2(action, qPrintable(item));
+    action->trigger();
+}
+
+const QList<Passenger> FourPassengers{{QStringLiteral("张三"), QStringLiteral("110"), QStringLiteral("E1"), 2},
+                                      {QStringLiteral("李四"), QStringLiteral("120"), QStringLiteral("E2"), 2},
+                                      {QStringLiteral("王五"), QStringLiteral("130"), QString(), 1},
+                                      {QStringLiteral("赵六"), QStringLiteral("140"), QStringLiteral("E4"), 2}};
+}
+
+class TestPassengerEdit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { ShutDown(); }
+
+    void fieldEdit_data();
+    void fieldEdit();
+    void cancelledEditChangesNothing_data();
+    void cancelledEditChangesNothing();
+    void withoutSelection_data();
+    void withoutSelection();
+    void orderEditRenamesTheRecording_data();
+    void orderEditRenamesTheRecording();
+    void setStatus_data();
+    void setStatus();
+    void statusAnsweredNoChangesNothing();
+    void rowsOutsideTheFilterStayUntilReload();
+    void deleteRows_data();
+    void deleteRows();
+    void databaseErrors();
+};
+
+void TestPassengerEdit::fieldEdit_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("subItem");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("firstLine");
+
+    const QString name = QStringLiteral("请输入姓名");
+    const QString card = QStringLiteral("请输入身份证号");
+    const QString order = QStringLiteral("请输入订单号");
+    const QString remark = QStringLiteral("请输入备注");
+    QTest::newRow("name with a quote") << "N23" << 1 << "CustomerName" << name << name + ":" << "O'Neil"
+                                       << "update _Customer set CustomerName='O''Neil'";
+    QTest::newRow("name unchanged is written again") << "N23" << 1 << "CustomerName" << name << name + ":" << "李四"
+                                                     << "update _Customer set CustomerName='李四'";
+    QTest::newRow("empty card") << "N24" << 2 << "CardID" << card << card + ":" << ""
+                                << "update _Customer set CardID=''";
+    QTest::newRow("order kept as typed") << "N25" << 4 << "OrderID" << order << order + ":" << " E7 "
+                                         << "update _Customer set OrderId=' E7 '";
+    QTest::newRow("remark") << "N26" << 5 << "Remark" << remark << remark + ":" << "靠窗,下铺"
+                            << "update _Customer set Remark='靠窗,下铺'";
+}
+
+void TestPassengerEdit::fieldEdit()
+{
+    QFETCH(QString, item);
+    QFETCH(int, subItem);
+    QFETCH(QString, column);
+    QFETCH(QString, caption);
+    QFETCH(QString, prompt);
+    QFETCH(QString, input);
+    QFETCH(QString, firstLine);
+    TestFolder folder;
+    TfrmMain* main = startWith(folder, FourPassengers);
+    QVERIFY(main);
+    // Three rows selected, the last one first: only the first in list order is edited.
+    select(main, {3, 1, 2});
+    const QStringList rowsBefore = listRows(main);
+    const QStringList databaseBefore = database();
+    const QString before = main->RzListView_->item(1).subItem(subItem);
+    folder.dialogs().clear();
+    folder.dialogs().queueInput(input);
+
+    trigger(main, item);
+
+    const auto requests = folder.dialogs().requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].kind, ScriptedDialogs::Kind::Input);
+    QCOMPARE(requests[0].caption, caption);
+    QCOMPARE(requests[0].text, prompt);
+    QCOMPARE(requests[0].value, before);
+    QCOMPARE(main->MSQueryTmp.lines(), (QStringList{firstLine, QStringLiteral("where uniqid=2")}));
+    QCOMPARE(text(QStringLiteral("select ") + column + QStringLiteral(" from _Customer where Uniqid=2")), input);
+    QCOMPARE(main->RzListView_->item(1).subItem(subItem), input);
+
+    // Everything else stays: the other rows in the list and in the database.
+    QStringList rowsAfter = listRows(main);
+    QStringList databaseAfter = database();
+    rowsAfter.removeAt(1);
+    databaseAfter.removeAt(1);
+    QStringList rowsExpected = rowsBefore;
+    QStringList databaseExpected = databaseBefore;
+    rowsExpected.removeAt(1);
+    databaseExpected.removeAt(1);
+    QCOMPARE(rowsAfter, rowsExpected);
+    QCOMPARE(databaseAfter, databaseExpected);
+}
+
+void TestPassengerEdit::cancelledEditChangesNothing_data()
+{
+    QTest::addColumn<QString>("item");
+    for (const char* item : {"N23", "N24", "N25", "N26"})
+        QTest::newRow(item) << QString::fromLatin1(item);
+}
+
+void TestPassengerEdit::cancelledEditChangesNothing()
+{
+    QFETCH(QString, item);
+    TestFolder folder;
+    // The row's recording exists, so a wrong order of steps in the order edit would show here too.
+    TfrmMain* main = startWith(folder, FourPassengers, {QStringLiteral("E1.wav")});
+    QVERIFY(main);
+    select(main, {0});
+    const QStringList rowsBefore = listRows(main);
+    const QStringList databaseBefore = database();
+    folder.dialogs().clear();
+    folder.dialogs().queueInputCancel();
+
+    trigger(main, item);
+
+    QCOMPARE(folder.dialogs().requests().size(), 1);
+    QCOMPARE(folder.dialogs().messages().size(), 0);
+    QCOMPARE(listRows(main), rowsBefore);
+    QCOMPARE(database(), databaseBefore);
+    QVERIFY(QFile::exists(groupFolderOf(folder) + QStringLiteral("E1.wav")));
+}
+
+void TestPassengerEdit::withoutSelection_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("warning");
+    for (const char* item : {"N23", "N24", "N25", "N26"})
+        QTest::newRow(item) << QString::fromLatin1(item) << QStringLiteral("请选择要修改的乘客");
+    for (const char* item : {"NSetStatus0", "NSetStatus1", "NSetStatus2", "NSetStatus3"})
+        QTest::newRow(item) << QString::fromLatin1(item) << QStringLiteral("未选中任何项.");
+    QTest::newRow("N2") << "N2" << QStringLiteral("请选择要删除的项");
+}
+
+void TestPassengerEdit::withoutSelection()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, warning);
+    TestFolder folder;
+    TfrmMain* main = startWith(folder, FourPassengers);
+    QVERIFY(main);
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    main->Keyword_->setFocus();
+    main->RzListView_->model()->setChecked(1, true);
+    const QStringList rowsBefore = listRows(main);
+    const QStringList databaseBefore = database();
+    folder.dialogs().clear();
+    folder.dialogs().queueAnswer(MsgAnswer::Yes);
+    folder.dialogs().queueInput(QStringLiteral("新"));
+
+    trigger(main, item);
+
+    QCOMPARE(folder.dialogs().requests().size(), 1);
+    QCOMPARE(boxesShown(folder), QStringList{box(warning, MsgIcon::Warning)});
+    QCOMPARE(listRows(main), rowsBefore);
+    QCOMPARE(database(), databaseBefore);
+    // Only the delete sends the user back to the list.
+    QCOMPARE(main->RzListView_->hasFocus(), item == QLatin1String("N2"));
+}
+
+void TestPassengerEdit::orderEditRenamesTheRecording_data()
+{
+    QTest::addColumn<QStringList>("filesBefore");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("newOrder");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QStringList>("filesAfter");
+    QTest::addColumn<QString>("storedOrder");
+    QTest::addColumn<QString>("mark");
+
+    const QStringList e1{QStringLiteral("E1.wav")};
+    QTest::newRow("yes renames") << e1 << true << "E2" << true << QStringList{"E2.wav"} << "E2" << "有";
+    QTest::newRow("no changes nothing") << e1 << false << "E2" << true << e1 << "E1" << "有";
+    QTest::newRow("hostile order stays in the group's folder")
+        << e1 << true << "../x" << true << QStringList{".._x.wav"} << "../x" << "有";
+    QTest::newRow("no old recording, the new one exists")
+        << QStringList{"E9.wav"} << false << "E9" << false << QStringList{"E9.wav"} << "E9" << "有";
+    QTest::newRow("no recording at all") << QStringList{} << false << "E3" << false << QStringList{} << "E3" << "无";
+}
+
+void TestPassengerEdit::orderEditRenamesTheRecording()
+{
+    QFETCH(QStringList, filesBefore);
+    QFETCH(bool, yes);
+    QFETCH(QString, newOrder);
+    QFETCH(bool, asked);
+    QFETCH(QStringList, filesAfter);
+    QFETCH(QString, storedOrder);
+    QFETCH(QString, mark);
+    TestFolder folder;
+    // Two passengers of one batch share the order number E1.
+    TfrmMain* main = startWith(folder,
+                               {{QStringLiteral("张三"), QStringLiteral("110"), QStringLiteral("E1"), 2},
+                                {QStringLiteral("李四"), QStringLiteral("120"), QStringLiteral("E1"), 2}},
+                               filesBefore);
+    QVERIFY(main);
+    select(main, {0});
+    folder.dialogs().clear();
+    folder.dialogs().queueInput(newOrder);
+    folder.dialogs().queueAnswer(yes ? MsgAnswer::Yes : MsgAnswer::No);
+
+    trigger(main, QStringLiteral("N25"));
+
+    const QString question = QStringLiteral("警告:手动修改订单号,将一并对对应的录音文件进行更名,是否确定?");
+    QCOMPARE(boxesShown(folder),
+             asked ? QStringList{box(question, MsgIcon::Warning, MsgButtons::YesNo)} : QStringList{});
+    QCOMPARE(QDir(groupFolderOf(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name), filesAfter);
+    // Nothing left the group's folder.
+    QCOMPARE(QDir(folder.path() + QStringLiteral("RecordSave")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("A")});
+    QCOMPARE(text(QStringLiteral("select OrderID from _Customer where Uniqid=1")), storedOrder);
+    QCOMPARE(main->RzListView_->item(0).subItem(4), storedOrder);
+    QCOMPARE(main->RzListView_->item(0).subItem(3), mark);
+
+    // The other passenger of the batch keeps the old number, and after a reload finds its recording
+    // only while the file still carries that number.
+    main->R2Click();
+    QCOMPARE(main->RzListView_->item(0).subItem(3), mark);
+    QCOMPARE(main->RzListView_->item(1).subItem(3),
+             filesAfter.contains(QStringLiteral("E1.wav")) ? QStringLiteral("有") : QStringLiteral("无"));
+}
+
+void TestPassengerEdit::setStatus_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("firstLine");
+
+    QTest::newRow("unprocessed") << 0 << "是否要将选中项设为 未处理 状态?" << "未处理" << 0
+                                 << "Update _Customer Set Status=0";
+    QTest::newRow("on hold") << 1 << "是否要将选中项设为 挂起 状态?" << "挂起" << 1 << "Update _Customer Set Status=1";
+    QTest::newRow("booked") << 2 << "是否要将选中项设为 已订票 状态?" << "已订票" << 2
+                            << "Update _Customer Set Status=2";
+    QTest::newRow("unprocessed, order emptied") << 3 << "是否要将选中项设为 未处理,并清空订单号 状态?" << "未处理" << 0
+                                                << "Update _Customer Set Status=0,OrderID=''";
+}
+
+void TestPassengerEdit::setStatus()
+{
+    QFETCH(int, tag);
+    QFETCH(QString, question);
+    QFETCH(QString, caption);
+    QFETCH(int, stored);
+    QFETCH(QString, firstLine);
+    TestFolder folder;
+    TfrmMain* main = startWith(folder, FourPassengers, {QStringLiteral("E1.wav")});
+    QVERIFY(main);
+    select(main, {0, 1, 2});
+    main->RzListView_->model()->setChecked(0, true);
+    main->RzListView_->model()->setChecked(3, true);
+    const QString untouched = listRows(main)[3];
+    folder.dialogs().clear();
+    folder.dialogs().queueAnswer(MsgAnswer::Yes);
+
+    trigger(main, QStringLiteral("NSetStatus%1").arg(tag));
+
+    QCOMPARE(boxesShown(folder), QStringList{box(question, MsgIcon::Question, MsgButtons::YesNo)});
+    QCOMPARE(main->MSQueryTmp.lines(), (QStringList{firstLine, QStringLiteral(" where Uniqid in (1,2,3)")}));
+
+    // The recording mark stays whatever happens to the order number.
+    const QStringList marks{QStringLiteral("有"), QStringLiteral("无"), QStringLiteral("无")};
+    for (int row = 0; row < 3; ++row) {
+        const ListItem& item = main->RzListView_->item(row);
+        QCOMPARE(item.caption, caption);
+        QCOMPARE(item.imageIndex, stored);
+        QVERIFY(!item.checked);
+        QCOMPARE(item.subItem(3), marks[row]);
+        QCOMPARE(item.subItem(4), tag == 3 ? QString() : FourPassengers[row].order);
+        QCOMPARE(text(QStringLiteral("select Status from _Customer where Uniqid=%1").arg(row + 1)),
+                 QString::number(stored));
+        QCOMPARE(text(QStringLiteral("select OrderID from _Customer where Uniqid=%1").arg(row + 1)),
+                 tag == 3 ? QString() : FourPassengers[row].order);
+    }
+    QCOMPARE(listRows(main)[3], untouched);
+    QCOMPARE(database()[3], QStringLiteral("4|赵六|140|E4||2"));
+    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 4 项"));
+    QVERIFY(QFile::exists(groupFolderOf(folder) + QStringLiteral("E1.wav")));
+}
+
+void TestPassengerEdit::statusAnsweredNoChangesNothing()
+{
+    TestFolder folder;
+    TfrmMain* main = startWith(folder, FourPassengers);
+    QVERIFY(main);
+    select(main, {0, 2});
+    main->RzListView_->model()->setChecked(0, true);
+    const QStringList rowsBefore = listRows(main);
+    const QStringList databaseBefore = database();
+    folder.dialogs().clear();
+    folder.dialogs().queueAnswer(MsgAnswer::No);
+
+    trigger(main, QStringLiteral("NSetStatus3"));
+
+    QCOMPARE(boxesShown(folder).size(), 1);
+    QCOMPARE(listRows(main), rowsBefore);
+    QCOMPARE(database(), databaseBefore);
+}
+
+void TestPassengerEdit::rowsOutsideTheFilterStayUntilReload()
+{
+    TestFolder folder;
+    TfrmMain* main = startWith(folder, FourPassengers);
+    QVERIFY(main);
+    // The filter shows booked passengers only.
+    main->Status_->setCurrentIndex(3);
+    emit main->Status_->activated(3);
+    QCOMPARE(main->RzListView_->count(), 3);
+    select(main, {0, 2});
+    folder.dialogs().queueAnswer(MsgAnswer::Yes);
+
+    trigger(main, QStringLiteral("NSetStatus1"));
+
+    QCOMPARE(main->RzListView_->count(), 3);
+    QCOMPARE(main->RzListView_->item(0).caption, QStringLiteral("挂起"));
+    QCOMPARE(main->RzListView_->item(1).caption, QStringLiteral("已订票"));
+    QCOMPARE(main->RzListView_->item(2).caption, QStringLiteral("挂起"));
+    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 3 项"));
+
+    trigger(main, QStringLiteral("R2"));
+    QCOMPARE(main->RzListView_->count(), 1);
+    QCOMPARE(main->RzListView_->item(0).subItem(1), QStringLiteral("李四"));
+}
+
+void TestPassengerEdit::deleteRows_data()
+{
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("names");    // left in the list and in the database
+    QTest::addColumn<QStringList>("checked");  // rows left with a check mark
+
+    const QStringList all{"张三", "李四", "王五", "赵六"};
+    QTest::newRow("one row names the passenger")
+        << QList<int>{1} << true << "是否要删除: 李四 (120)" << QStringList{"张三", "王五", "赵六"}
+        << QStringList{"张三", "赵六"};
+    QTest::newRow("several rows") << QList<int>{2, 0} << true << "是否要删除选中的 2 个项?"
+                                  << QStringList{"李四", "赵六"} << QStringList{"赵六"};
+    QTest::newRow("answered no") << QList<int>{0, 1, 2, 3} << false << "是否要删除选中的 4 个项?" << all
+                                 << QStringList{"张三", "赵六"};
+}
+
+void TestPassengerEdit::deleteRows()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(bool, yes);
+    QFETCH(QString, question);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, checked);
+    TestFolder folder;
+    TfrmMain* main = startWith(folder, FourPassengers, {QStringLiteral("E2.wav")});
+    QVERIFY(main);
+    main->RzListView_->model()->setChecked(0, true);
+    main->RzListView_->model()->setChecked(3, true);
+    select(main, selected);
+    folder.dialogs().clear();
+    folder.dialogs().queueAnswer(yes ? MsgAnswer::Yes : MsgAnswer::No);
+
+    trigger(main, QStringLiteral("N2"));
+
+    QCOMPARE(boxesShown(folder), QStringList{box(question, MsgIcon::Question, MsgButtons::YesNo)});
+
+    QStringList listed;
+    QStringList listedChecked;
+    for (int row = 0; row < main->RzListView_->count(); ++row) {
+        listed << main->RzListView_->item(row).subItem(1);
+        if (main->RzListView_->item(row).checked)
+            listedChecked << main->RzListView_->item(row).subItem(1);
+    }
+    QCOMPARE(listed, names);
+    QCOMPARE(listedChecked, checked);
+    QStringList stored;
+    for (const QString& row : database())
+        stored << row.section(QLatin1Char('|'), 1, 1);
+    QCOMPARE(stored, names);
+    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 %1 项").arg(names.size()));
+    // Recordings stay on disk.
+    QVERIFY(QFile::exists(groupFolderOf(folder) + QStringLiteral("E2.wav")));
+}
+
+void TestPassengerEdit::databaseErrors()
+{
+    TestFolder folder;
+    TfrmMain* main = startWith(folder, FourPassengers);
+    QVERIFY(main);
+    select(main, {0});
+    folder.exec(QStringLiteral("drop table _Customer"));
+    const QStringList rowsBefore = listRows(main);
+    const QString error = box(QStringLiteral("no such table: _Customer"), MsgIcon::Error, MsgButtons::Ok, AppTitle);
+
+    // An edit and a delete change the row only after their statement has run.
+    folder.dialogs().clear();
+    folder.dialogs().queueInput(QStringLiteral("新名"));
+    trigger(main, QStringLiteral("N23"));
+    QCOMPARE(boxesShown(folder), QStringList{error});
+    folder.dialogs().clear();
+    folder.dialogs().queueAnswer(MsgAnswer::Yes);
+    trigger(main, QStringLiteral("N2"));
+    QCOMPARE(boxesShown(folder).value(1), error);
+    QCOMPARE(listRows(main), rowsBefore);
+    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 4 项"));
+
+    // The status change shows the new status first; the database keeps the old one until a reload.
+    folder.dialogs().clear();
+    folder.dialogs().queueAnswer(MsgAnswer::Yes);
+    trigger(main, QStringLiteral("NSetStatus1"));
+    QCOMPARE(boxesShown(folder).value(1), error);
+    QCOMPARE(main->RzListView_->item(0).caption, QStringLiteral("挂起"));
+}
+
+VELMORA_TEST(TestPassengerEdit)
+#include "tst_passengeredit.moc"
