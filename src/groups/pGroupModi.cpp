@@ -1,0 +1,198 @@
+#include "groups/pGroupModi.h"
+
+#include "app/pMain.h"
+#include "app/pPublic.h"
+#include "data/pADOMain.h"
+#include "groups/SpinEdit.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorGuard.h"
+#include "platform/Keyboard.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+TfrmGroupModi* frmGroupModi = nullptr;
+
+TfrmGroupModi* GroupEditor(QWidget* owner)
+{
+    if (!frmGroupModi)
+        frmGroupModi = new TfrmGroupModi(owner);
+    return frmGroupModi;
+}
+
+TfrmGroupModi::TfrmGroupModi(QWidget* parent) : QDialog(parent), MSQueryTmp(AppConnection())
+{
+    setObjectName(QStringLiteral("frmGroupModi"));
+    // The main window's font: a window does not inherit it by itself.
+    if (parent)
+        setFont(parent->font());
+    setWindowTitle(QStringLiteral("分组"));
+    BuildLayout();
+    ConnectHandlers();
+    TfrmMain::SetTag(this, 0);
+}
+
+TfrmGroupModi::~TfrmGroupModi()
+{
+    if (frmGroupModi == this)
+        frmGroupModi = nullptr;
+}
+
+void TfrmGroupModi::BuildLayout()
+{
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    auto row = [&](int r, const QString& caption, QWidget* field) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(field);
+        grid->addWidget(label, r, 0, Qt::AlignRight);
+        grid->addWidget(field, r, 1);
+    };
+    auto edit = [this](const QString& name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setMinimumWidth(180);
+        return e;
+    };
+    auto spin = [this](const QString& name) {
+        auto* s = new SpinEdit(this);
+        s->setObjectName(name);
+        s->setRange(1, 50);
+        s->setValue(1);
+        return s;
+    };
+    GroupName_ = edit(QStringLiteral("_GroupName"));
+    TrainNumber_ = edit(QStringLiteral("_TrainNumber"));
+    nDate_ = edit(QStringLiteral("_nDate"));
+    nDate_->setMaxLength(4);
+    nFromStation_ = spin(QStringLiteral("_nFromStation"));
+    nToStation_ = spin(QStringLiteral("_nToStation"));
+    row(0, QStringLiteral("分组名称:"), GroupName_);
+    row(1, QStringLiteral("车次:"), TrainNumber_);
+    row(2, QStringLiteral("日期"), nDate_);
+    row(3, QStringLiteral("乘车站编号"), nFromStation_);
+    row(4, QStringLiteral("到达站编号"), nToStation_);
+
+    OK_ = new QPushButton(QStringLiteral("确认"), this);
+    OK_->setObjectName(QStringLiteral("_OK"));
+    OK_->setDefault(true);
+    Cancle_ = new QPushButton(QStringLiteral("取消"), this);
+    Cancle_->setObjectName(QStringLiteral("_Cancle"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OK_);
+    buttons->addWidget(Cancle_);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 12);
+    column->addLayout(grid);
+    column->addSpacing(8);
+    column->addLayout(buttons);
+    // A fixed dialog border: the size follows the contents and the user cannot change it.
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    QWidget* order[] = {GroupName_, TrainNumber_, nDate_, nFromStation_, nToStation_, OK_, Cancle_};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TfrmGroupModi::ConnectHandlers()
+{
+    connect(OK_, &QPushButton::clicked, this, GuardedSlot(this, [this] { OKClick_(OK_); }));
+    connect(Cancle_, &QPushButton::clicked, this, GuardedSlot(this, [this] { CancleClick_(Cancle_); }));
+    for (QLineEdit* field : {GroupName_, TrainNumber_, nDate_})
+        OnKeyPress(field, [this, field](QChar& key) { Guarded(this, [&] { GroupNameKeyPress_(field, key); }); });
+    OnKeyPress(nFromStation_,
+               [this](QChar& key) { Guarded(this, [&] { nFromStationKeyPress_(nFromStation_, key); }); });
+    OnKeyPress(nToStation_, [this](QChar& key) { Guarded(this, [&] { nToStationKeyPress_(nToStation_, key); }); });
+}
+
+void TfrmGroupModi::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        Guarded(this, [this] { FormShow(); });
+}
+
+void TfrmGroupModi::FormShow()
+{
+    GroupName_->setFocus();
+}
+
+void TfrmGroupModi::Refuse(const QString& text, QWidget* field)
+{
+    ShowMessage(this, QStringLiteral("提示"), text, MsgIcon::Warning);
+    field->setFocus();
+}
+
+void TfrmGroupModi::OKClick_(QObject*)
+{
+    const QString name = TrimText(GroupName_->text());
+    const QString N = SqlEscape(name);
+    const QString train = TrimText(TrainNumber_->text());
+    const QString T = SqlEscape(train);
+    const QString D = nDate_->text();
+    // Whatever was typed last is taken in first, so both are whole numbers from 1 to 50.
+    const QString F = QString::number(nFromStation_->checkedValue());
+    const QString A = QString::number(nToStation_->checkedValue());
+
+    if (name.isEmpty())
+        return Refuse(QStringLiteral("请输入分组名称."), GroupName_);
+    if (train.isEmpty())
+        return Refuse(QStringLiteral("请输入车次."), TrainNumber_);
+    if (TrimText(D).isEmpty())
+        return Refuse(QStringLiteral("请输入日期."), nDate_);
+    if (!IsNumberText(D) || D.length() != 4)
+        return Refuse(QStringLiteral("输入日期格式不正确,要求必须是4位数字形式."), nDate_);
+
+    const QString tag = QString::number(TfrmMain::Tag(this));
+    const bool isNew = tag == QLatin1String("0");
+    MSQueryTmp.clear();
+    MSQueryTmp.add(QStringLiteral("select count(*) from _Group where GroupName='") + N + QLatin1Char('\'') +
+                   (isNew ? QString() : QStringLiteral(" and uniqid<>") + tag));
+    MSQueryTmp.open();
+    const bool taken = MSQueryTmp.field(0).asInteger() != 0;
+    MSQueryTmp.close();
+    if (taken)
+        return Refuse(QStringLiteral("分组名称:\"") + name + QStringLiteral("\" 已存在,请重新输入."), GroupName_);
+
+    MSQueryTmp.clear();
+    const QStringList lines =
+        isNew ? QStringList{QStringLiteral("Insert Into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation)"),
+                            QStringLiteral("select"), QLatin1Char('\'') + N + QLatin1Char('\''),
+                            QStringLiteral(",'") + T + QLatin1Char('\''), QLatin1Char(',') + D,
+                            QLatin1Char(',') + F, QLatin1Char(',') + A}
+              : QStringList{QStringLiteral("update _Group set"), QStringLiteral("GroupName='") + N + QLatin1Char('\''),
+                            QStringLiteral(",TrainNumber='") + T + QLatin1Char('\''), QStringLiteral(",nDate=") + D,
+                            QStringLiteral(",nFromStation=") + F, QStringLiteral(",nToStation=") + A,
+                            QStringLiteral("where uniqid=") + tag};
+    for (const QString& line : lines)
+        MSQueryTmp.add(line);
+    MSQueryTmp.execute();
+    accept();
+}
+
+void TfrmGroupModi::CancleClick_(QObject*)
+{
+    reject();
+}
+
+void TfrmGroupModi::GroupNameKeyPress_(QObject*, QChar& Key)
+{
+    EnterToTab(Key);
+}
+
+void TfrmGroupModi::nFromStationKeyPress_(QObject*, QChar& Key)
+{
+    EnterToTab(Key);
+}
+
+void TfrmGroupModi::nToStationKeyPress_(QObject*, QChar& Key)
+{
+    EnterToTab(Key);
+}
