@@ -15,6 +15,9 @@
 #include <QTest>
 
 #include "platform/ListView.h"
+#include "platform/TextFile.h"
+
+#include <QStringEncoder>
 
 class TestPlatform : public QObject
 {
@@ -27,6 +30,9 @@ private slots:
     void applicationFolder();
     void passwordFileIsPrivateAndKeepsOtherKeys();
     void listModelIsSound();
+    void userText_data();
+    void userText();
+    void unreadableUserFile();
     void listSelectionAndCheckMarks();
 };
 
@@ -186,6 +192,47 @@ void TestPlatform::listSelectionAndCheckMarks()
     QVERIFY(!view.item(0).checked);
     view.selectAllRows();
     QCOMPARE(view.selectedRows(), (QList<int>{0, 1, 2, 3}));
+}
+
+void TestPlatform::userText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");  // expected text, when it decodes
+    QTest::addColumn<int>("badLine");   // expected first bad line, 0 when it decodes
+    const QString chinese = QString::fromUtf8("序号,姓名\r\n1,张三\r\n");
+    QStringEncoder gb("GB18030");
+    const QByteArray gbBytes = gb.encode(chinese);
+    QTest::newRow("GB18030") << gbBytes << chinese << 0;
+    QTest::newRow("UTF-8") << chinese.toUtf8() << chinese << 0;
+    QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + chinese.toUtf8() << chinese << 0;
+    QTest::newRow("ASCII") << QByteArray("a,b\n1,2") << QStringLiteral("a,b\n1,2") << 0;
+    QTest::newRow("empty") << QByteArray() << QString() << 0;
+    QTest::newRow("GB18030 broken on line 3")
+        << gbBytes + QByteArray("2,\x81\x20\r\n") << QString() << 3;
+    QTest::newRow("UTF-8 with mark broken on line 2")
+        << QByteArray("\xEF\xBB\xBFh\n\xC3\x28\n") << QString() << 2;
+}
+
+void TestPlatform::userText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(int, badLine);
+    try {
+        const QString decoded = DecodeUserText(bytes);
+        QCOMPARE(badLine, 0);
+        QCOMPARE(decoded, text);
+    } catch (const TextDecodeError& e) {
+        QCOMPARE(e.line(), badLine);
+        QVERIFY(e.text().contains(QString::number(badLine)));
+    }
+}
+
+void TestPlatform::unreadableUserFile()
+{
+    QVERIFY_THROWS_EXCEPTION(FileError, ReadUserTextLines(QStringLiteral("/nonexistent/file.csv")));
+    QTemporaryDir dir;
+    QVERIFY_THROWS_EXCEPTION(FileError, ReadUserTextLines(dir.path()));
 }
 
 QTEST_MAIN(TestPlatform)
