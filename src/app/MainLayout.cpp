@@ -1,12 +1,12 @@
 // The main window's left side: trip toolbar, passenger area, progress panel and status bar.
 #include "app/Icons.h"
+#include "app/ProgressPanel.h"
 #include "app/pMain.h"
 #include "platform/ReadOnlyComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,35 +213,9 @@ QWidget* TfrmMain::BuildPassengerArea()
     column->addWidget(Debug_);
 
     // Progress panel, floating over the passenger area.
-    ProcessPanel_ = new QFrame(PanelObject_);
-    ProcessPanel_->setObjectName(QStringLiteral("_ProcessPanel"));
-    ProcessPanel_->setFixedSize(321, 78);
-    ProcessPanel_->setStyleSheet(QStringLiteral("QFrame#_ProcessPanel { background: white; border: 1px solid black; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(ProcessPanel_);
-    shadow->setColor(QColor(200, 0, 0));
-    shadow->setOffset(3, 3);
-    shadow->setBlurRadius(0);
-    ProcessPanel_->setGraphicsEffect(shadow);
-    auto* panelRow = new QHBoxLayout(ProcessPanel_);
-    panelRow->setContentsMargins(12, 8, 12, 8);
-    ProcessAnimation_ = new QLabel(ProcessPanel_);
-    ProcessAnimation_->setObjectName(QStringLiteral("ProcessAnimation"));
-    ProcessAnimation_->setFixedSize(32, 32);
-    ProcessAnimation_->setPixmap(ImageList2.value(0));
-    panelRow->addWidget(ProcessAnimation_);
-    lblCaption_ = new QLabel(QStringLiteral("正在处理中..."), ProcessPanel_);
-    lblCaption_->setObjectName(QStringLiteral("_lblCaption"));
-    lblCaption_->setWordWrap(true);
-    panelRow->addWidget(lblCaption_, 1);
-    ProcessPanel_->hide();
-    m_busyTimer = new QTimer(ProcessPanel_);
-    m_busyTimer->setInterval(100);
-    connect(m_busyTimer, &QTimer::timeout, this, [this] {
-        if (ImageList2.isEmpty())
-            return;
-        m_busyFrame = (m_busyFrame + 1) % int(ImageList2.size());
-        ProcessAnimation_->setPixmap(ImageList2[m_busyFrame]);
-    });
+    auto* progress = new ProgressPanel(PanelObject_);
+    ProcessPanel_ = progress;
+    lblCaption_ = progress->caption();
     ProcessPanel_->installEventFilter(this);
     return PanelObject_;
 }
@@ -250,9 +224,7 @@ void TfrmMain::PlaceProcessPanel()
 {
     if (!ProcessPanel_ || !PanelObject_)
         return;
-    const QRect area = RzListView_->geometry();
-    ProcessPanel_->move(area.center() - QPoint(ProcessPanel_->width() / 2, ProcessPanel_->height() / 2));
-    ProcessPanel_->raise();
+    static_cast<ProgressPanel*>(ProcessPanel_)->centreOver(RzListView_->geometry());
 }
 
 void TfrmMain::BuildStatusBar()

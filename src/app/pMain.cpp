@@ -5,14 +5,12 @@
 #include "data/pADOMain.h"
 #include "platform/AppFolder.h"
 #include "platform/ErrorGuard.h"
-#include "recordings/RecordingPaths.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -28,8 +26,7 @@ TfrmMain::TfrmMain(QWidget* parent)
       MSQueryTmp6(AppConnection()),
       MSQueryData(AppConnection()),
       ImageList16(MakeImageList16()),
-      ImageList24(MakeImageList24()),
-      ImageList2(MakeBusyFrames())
+      ImageList24(MakeImageList24())
 {
     setObjectName(QStringLiteral("frmMain"));
     QFont font(QStringLiteral("宋体"));
@@ -65,9 +62,7 @@ void TfrmMain::FormShow()
     QGuiApplication::setApplicationDisplayName(windowTitle());
     UboxOpened = false;
     GetGroupList();
-    RecordPath = GroupRecordFolder(Grouplist_->currentText());
-    RecordTmpFile = RecordPath + QStringLiteral("RecordWav.~tmp");
-    RefreshData(Keyword_->text());
+    FollowSelectedGroup();
 }
 
 void TfrmMain::FormClose()
@@ -132,13 +127,8 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ProcessPanel_) {
-        // The busy picture moves only while the progress panel is up.
-        if (event->type() == QEvent::Show) {
+        if (event->type() == QEvent::Show)
             PlaceProcessPanel();
-            m_busyTimer->start();
-        } else if (event->type() == QEvent::Hide) {
-            m_busyTimer->stop();
-        }
         return QMainWindow::eventFilter(watched, event);
     }
     if (watched == CodeID_) {

@@ -136,6 +136,10 @@ public:
     int GetCheckItemIndex(int from) const;
     void PlaySingle_(int row);
 
+    // The recording folder follows the selected group and the passenger list reloads: after the group
+    // selector was filled or changed.
+    void FollowSelectedGroup();
+
     // Appends a line to the debug memo.
     void AppendDebug(const QString& line);
 
@@ -161,8 +165,7 @@ public:
     QLabel* PanelDetail_ = nullptr;
     QPlainTextEdit* Debug_ = nullptr;
 
-    QFrame* ProcessPanel_ = nullptr;
-    QLabel* ProcessAnimation_ = nullptr;
+    QFrame* ProcessPanel_ = nullptr;  // a ProgressPanel
     QLabel* lblCaption_ = nullptr;
 
     QWidget* PanelRight_ = nullptr;
@@ -222,7 +225,6 @@ public:
 
     QList<QIcon> ImageList16;
     QList<QIcon> ImageList24;
-    QList<QPixmap> ImageList2;
 
     // The tag of a control: the dial-pad keys, the status menu items, the manual recording flag.
     static int Tag(const QObject* control);
@@ -251,8 +253,6 @@ private:
     void PlaceProcessPanel();
 
     bool m_shown = false;
-    int m_busyFrame = 0;
-    QTimer* m_busyTimer = nullptr;
 };
 
 // The main window of the running program, null until it is created.

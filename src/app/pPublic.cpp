@@ -127,6 +127,11 @@ QString TextBetween(const QString& source, const QString& start, const QString& 
     return source.mid(begin, end - begin);
 }
 
+QString FourDigitDate(const QString& stored)
+{
+    return (QStringLiteral("0000") + stored).right(4);
+}
+
 QString TrimText(const QString& text)
 {
     qsizetype first = 0;

@@ -43,6 +43,9 @@ bool EnterToTab(QChar& key);
 // An empty start means from the beginning; an empty stop means to the end.
 QString TextBetween(const QString& source, const QString& start, const QString& stop);
 
+// A group's date as the booking line takes it: the last four characters of "0000" + the stored value.
+QString FourDigitDate(const QString& stored);
+
 // Removes leading and trailing characters with codes up to 32, nothing else.
 QString TrimText(const QString& text);
 

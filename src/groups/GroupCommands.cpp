@@ -1,11 +1,6 @@
 // The main window's group command.
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "groups/pGroupAdmin.h"
-#include "recordings/RecordingPaths.h"
-
-#include <QComboBox>
-#include <QLineEdit>
 
 void TfrmMain::AccountAdminClick_(QObject*)
 {
@@ -13,7 +8,5 @@ void TfrmMain::AccountAdminClick_(QObject*)
     // Whatever was done there, the selector shows the newest group again, and the recording folder
     // and the passenger list follow it.
     GetGroupList();
-    RecordPath = GroupRecordFolder(Grouplist_->currentText());
-    RecordTmpFile = RecordPath + QStringLiteral("RecordWav.~tmp");
-    RefreshData(Keyword_->text());
+    FollowSelectedGroup();
 }

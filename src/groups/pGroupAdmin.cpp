@@ -1,6 +1,6 @@
 #include "groups/pGroupAdmin.h"
 
-#include "app/Icons.h"
+#include "app/ProgressPanel.h"
 #include "app/pMain.h"
 #include "app/pPublic.h"
 #include "data/pADOMain.h"
@@ -26,12 +26,6 @@ TfrmGroupAdmin* frmGroupAdmin = nullptr;
 
 namespace {
 using Handler = void (TfrmGroupAdmin::*)(QObject*);
-
-// A group's date as the booking line takes it: four digits, zeros in front.
-QString FourDigitDate(const QString& stored)
-{
-    return (QStringLiteral("0000") + stored).right(4);
-}
 
 const QString Caption = QStringLiteral("提示");
 }
@@ -115,29 +109,9 @@ void TfrmGroupAdmin::BuildLayout()
     column->addWidget(RzListView_, 1);
     column->addWidget(StatusBar_);
 
-    ProcessPanel_ = BuildProcessPanel();
-}
-
-QFrame* TfrmGroupAdmin::BuildProcessPanel()
-{
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("_ProcessPanel"));
-    panel->setFixedSize(321, 78);
-    panel->setStyleSheet(QStringLiteral("QFrame#_ProcessPanel { background: white; border: 1px solid black; }"));
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(12, 8, 12, 8);
-    // The import handles no events while it runs, so the busy picture stands still.
-    auto* animation = new QLabel(panel);
-    animation->setObjectName(QStringLiteral("ProcessAnimation"));
-    animation->setFixedSize(32, 32);
-    animation->setPixmap(MakeBusyFrames().value(0));
-    row->addWidget(animation);
-    lblCaption_ = new QLabel(QStringLiteral("正在处理中..."), panel);
-    lblCaption_->setObjectName(QStringLiteral("_lblCaption"));
-    lblCaption_->setWordWrap(true);
-    row->addWidget(lblCaption_, 1);
-    panel->hide();
-    return panel;
+    auto* progress = new ProgressPanel(this);
+    ProcessPanel_ = progress;
+    lblCaption_ = progress->caption();
 }
 
 void TfrmGroupAdmin::BuildPopupMenu()
@@ -171,8 +145,7 @@ void TfrmGroupAdmin::showEvent(QShowEvent* event)
 void TfrmGroupAdmin::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    ProcessPanel_->move(rect().center() - ProcessPanel_->rect().center());
-    ProcessPanel_->raise();
+    static_cast<ProgressPanel*>(ProcessPanel_)->centreOver(rect());
 }
 
 void TfrmGroupAdmin::FormShow()
@@ -257,14 +230,12 @@ void TfrmGroupAdmin::DelClick_(QObject*)
         RzListView_->setFocus();
         return;
     }
-    QStringList keys;
-    for (int row : RzListView_->selectedRows())
-        keys << RzListView_->item(row).subItem(4);
-    const QString list = keys.join(QLatin1Char(','));
+    const QString list = RzListView_->selectedKeys(4);
+    const qsizetype count = RzListView_->selectedRows().size();
 
-    QString question = keys.size() == 1
+    QString question = count == 1
                            ? QStringLiteral("是否要删除: ") + RzListView_->item(index).caption
-                           : QStringLiteral("是否要删除选中的 ") + QString::number(keys.size()) + QStringLiteral(" 个项?");
+                           : QStringLiteral("是否要删除选中的 ") + QString::number(count) + QStringLiteral(" 个项?");
     question += QStringLiteral("\r\n(提示:删除组时将会一并该分组下的所有数据)");
     if (!AskYesNo(this, Caption, question))
         return;

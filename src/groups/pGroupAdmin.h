@@ -54,7 +54,6 @@ protected:
 private:
     void BuildLayout();
     void BuildPopupMenu();
-    QFrame* BuildProcessPanel();
     // The editor, made on first use; like this window it belongs to the main window.
     TfrmGroupModi* Editor();
     // Shows the editor modally and reloads the list when it saved.

@@ -67,13 +67,6 @@ bool HasRecording(const QString& orderId)
 }
 
 // The keys of the selected rows in list order, joined by "," for "in (...)".
-QString SelectedKeys(const ListView& list)
-{
-    QStringList keys;
-    for (int row : list.selectedRows())
-        keys << list.item(row).subItem(KeyItem);
-    return keys.join(QLatin1Char(','));
-}
 }
 
 void TfrmMain::N23Click(QObject*)
@@ -132,7 +125,7 @@ void TfrmMain::SetStatus(int status)
     if (!AskYesNo(this, Caption, QStringLiteral("是否要将选中项设为 ") + text + addition + QStringLiteral(" 状态?")))
         return;
 
-    const QString keys = SelectedKeys(*RzListView_);
+    const QString keys = RzListView_->selectedKeys(KeyItem);
     ListModel* model = RzListView_->model();
     for (int row : RzListView_->selectedRows()) {
         model->setChecked(row, false);
@@ -160,7 +153,7 @@ void TfrmMain::N2Click(QObject*)
         return;
     }
     const QList<int> rows = RzListView_->selectedRows();
-    const QString keys = SelectedKeys(*RzListView_);
+    const QString keys = RzListView_->selectedKeys(KeyItem);
     QString question;
     if (rows.size() == 1) {
         const ListItem& item = RzListView_->item(rows.first());

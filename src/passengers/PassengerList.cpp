@@ -16,14 +16,6 @@
 #include <QScopeGuard>
 #include <QToolButton>
 
-namespace {
-// The date of a group as the booking line takes it: four digits, zeros in front.
-QString FourDigitDate(const QString& stored)
-{
-    return (QStringLiteral("0000") + stored).right(4);
-}
-}
-
 void TfrmMain::GetGroupList()
 {
     for (QComboBox* field : {TrainNumber_, nDate_, nFromStation_, nToStation_})
@@ -55,6 +47,12 @@ void TfrmMain::GrouplistChange_(QObject*)
     const int index = Grouplist_->currentIndex();
     for (QComboBox* field : {TrainNumber_, nDate_, nFromStation_, nToStation_})
         field->setCurrentIndex(index);
+    FollowSelectedGroup();
+}
+
+void TfrmMain::FollowSelectedGroup()
+{
+    // Always from the recording folder, never from the previous group's folder.
     RecordPath = GroupRecordFolder(Grouplist_->currentText());
     RecordTmpFile = RecordPath + QStringLiteral("RecordWav.~tmp");
     RefreshData(Keyword_->text());

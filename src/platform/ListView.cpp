@@ -211,6 +211,14 @@ QList<int> ListView::selectedRows() const
     return rows;
 }
 
+QString ListView::selectedKeys(int subItem) const
+{
+    QStringList keys;
+    for (int row : selectedRows())
+        keys << item(row).subItem(subItem);
+    return keys.join(QLatin1Char(','));
+}
+
 int ListView::itemIndex() const
 {
     if (!selectionModel())

@@ -104,6 +104,8 @@ public:
     int itemIndex() const;
     // The selected rows in list order.
     QList<int> selectedRows() const;
+    // Sub-item subItem (a row's key) of every selected row, in list order, joined by "," without blanks.
+    QString selectedKeys(int subItem) const;
     bool isSelected(int row) const;
     void setSelected(int row, bool selected);
     void selectAllRows();
