@@ -1,4 +1,35 @@
-// Passenger import. Filled in with the import work; until then the command does nothing.
+// Passenger import: every data line of a CSV file becomes one passenger of the selected group.
+#include "app/CsvImport.h"
 #include "app/pMain.h"
+#include "platform/Errors.h"
 
-void TfrmMain::ImportDetailClick_(QObject*) {}
+#include <QComboBox>
+#include <QLineEdit>
+
+void TfrmMain::ImportDetailClick_(QObject*)
+{
+    if (Grouplist_->currentIndex() == -1 || Grouplist_->count() == 0 ||
+        Grouplist_->currentData().toString().isEmpty()) {
+        ShowMessage(this, QStringLiteral("提示"), QStringLiteral("请选择分组."), MsgIcon::Warning);
+        Grouplist_->setFocus();
+        return;
+    }
+    // The key goes into every statement bare: only a whole number may reach it.
+    const QString value = Grouplist_->currentData().toString();
+    bool isKey = false;
+    const qint64 key = value.toLongLong(&isKey);
+    if (!isKey)
+        throw DatabaseError(QStringLiteral("分组编号无效: ") + value);
+    const QString group = QString::number(key);
+
+    OpenDialog_.filter = ImportFileFilter();
+    OpenDialog_.title = QStringLiteral("导入格式(带标题):序号,姓名,身份证号");
+    ImportCommand command{this, ProcessPanel_, lblCaption_, OpenDialog_,
+                          QStringLiteral("请确认是否要从文件导入乘客资料?"), [&group](const QString& line) {
+                              return QStringList{QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup)"),
+                                                 QStringLiteral("Select ") + ImportValues(line) +
+                                                     QLatin1Char(',') + group};
+                          }};
+    if (RunImportCommand(MSQueryTmp, command))
+        RefreshData(Keyword_->text());
+}
