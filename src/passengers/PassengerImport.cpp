@@ -1,7 +1,7 @@
 // Passenger import: every data line of a CSV file becomes one passenger of the selected group.
 #include "app/CsvImport.h"
 #include "app/pMain.h"
-#include "platform/Errors.h"
+#include "passengers/PassengerList.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,13 +14,7 @@ void TfrmMain::ImportDetailClick_(QObject*)
         Grouplist_->setFocus();
         return;
     }
-    // The key goes into every statement bare: only a whole number may reach it.
-    const QString value = Grouplist_->currentData().toString();
-    bool isKey = false;
-    const qint64 key = value.toLongLong(&isKey);
-    if (!isKey)
-        throw DatabaseError(QStringLiteral("分组编号无效: ") + value);
-    const QString group = QString::number(key);
+    const QString group = GroupKeyForStatement(Grouplist_->currentData().toString());
 
     OpenDialog_.filter = ImportFileFilter();
     OpenDialog_.title = QStringLiteral("导入格式(带标题):序号,姓名,身份证号");

@@ -58,6 +58,15 @@ void TfrmMain::FollowSelectedGroup()
     RefreshData(Keyword_->text());
 }
 
+QString GroupKeyForStatement(const QString& value)
+{
+    bool isKey = false;
+    const qint64 key = value.toLongLong(&isKey);
+    if (!isKey)
+        throw DatabaseError(QStringLiteral("分组编号无效: ") + value);
+    return QString::number(key);
+}
+
 QStringList PassengerListStatement(const QString& group, const QString& status, const QString& keyword)
 {
     QStringList lines{QStringLiteral("select * from _Customer where uGroup=") + group};
@@ -98,11 +107,7 @@ void TfrmMain::RefreshData(const QString& keyword)
             field->setCurrentIndex(-1);
         return;
     }
-    // The key comes from the database, but it goes into the statement bare: make sure it is a number.
-    bool isKey = false;
-    group.toLongLong(&isKey);
-    if (!isKey)
-        throw DatabaseError(QStringLiteral("分组编号无效: ") + group);
+    const QString key = GroupKeyForStatement(group);
 
     lblCaption_->setText(QStringLiteral("正在读取数据..."));
     ProcessPanel_->show();
@@ -116,7 +121,7 @@ void TfrmMain::RefreshData(const QString& keyword)
     model->clear();
 
     MSQueryTmp.clear();
-    for (const QString& line : PassengerListStatement(group, Status_->currentData().toString(), keyword))
+    for (const QString& line : PassengerListStatement(key, Status_->currentData().toString(), keyword))
         MSQueryTmp.add(line);
     MSQueryTmp.open();
 

@@ -7,6 +7,9 @@
 // all) and the keyword as typed, matched with LIKE against sequence number, name, ID card and order.
 QStringList PassengerListStatement(const QString& group, const QString& status, const QString& keyword);
 
+// A group key for a statement, where it stands bare: the value as a whole number, or a DatabaseError.
+QString GroupKeyForStatement(const QString& value);
+
 // The status text of a passenger row ("未处理", "挂起", "已订票"), empty for an unknown code.
 QString StatusText(qint64 status);
 // The status image of a passenger row: the code itself for 0 to 2, otherwise 0.
