@@ -1,5 +1,5 @@
 // Renders the main window offscreen into a PNG, for the README.
-// Usage: QT_QPA_PLATFORM=offscreen velmora-screenshot <out.png>
+// Usage: velmora-screenshot <out.png>
 
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
@@ -40,6 +40,9 @@ void addSampleData()
 int main(int argc, char* argv[])
 {
     qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    // The picture is made without a screen unless one is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: velmora-screenshot <out.png>\n");
