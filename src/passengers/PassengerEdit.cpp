@@ -65,8 +65,6 @@ bool HasRecording(const QString& orderId)
 {
     return !orderId.isEmpty() && QFileInfo(RecordingFile(RecordPath, orderId)).isFile();
 }
-
-// The keys of the selected rows in list order, joined by "," for "in (...)".
 }
 
 void TfrmMain::N23Click(QObject*)
