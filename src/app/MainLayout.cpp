@@ -216,7 +216,6 @@ QWidget* TfrmMain::BuildPassengerArea()
     auto* progress = new ProgressPanel(PanelObject_);
     ProcessPanel_ = progress;
     lblCaption_ = progress->caption();
-    ProcessPanel_->installEventFilter(this);
     return PanelObject_;
 }
 

@@ -133,7 +133,6 @@ void TfrmMain::ConnectHandlers()
     OnKeyPress(CodeID_, [](QChar& key) { EnterToTab(key); });
 
     connect(CodeIDButton_, &QAction::triggered, this, GuardedSlot(this, [this] { CodeIDButtonClick_(CodeID_); }));
-    CodeID_->installEventFilter(this);
 
     connect(RzListView_, &ListView::itemDoubleClicked, this,
             GuardedSlot(this, [this](int) { RzListViewDblClick_(RzListView_); }));

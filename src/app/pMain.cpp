@@ -59,7 +59,8 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::FormShow()
 {
-    QGuiApplication::setApplicationDisplayName(windowTitle());
+    // The taskbar shows the window's own caption. (An application display name would be appended by
+    // Qt to the caption of every box and window.)
     UboxOpened = false;
     GetGroupList();
     FollowSelectedGroup();
@@ -126,17 +127,18 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ProcessPanel_) {
-        if (event->type() == QEvent::Show)
-            PlaceProcessPanel();
-        return QMainWindow::eventFilter(watched, event);
-    }
+    // This filter is the application's: it sees every event of every object once.
+    if (watched == ProcessPanel_ && event->type() == QEvent::Show)
+        PlaceProcessPanel();
     if (watched == CodeID_) {
-        if (event->type() == QEvent::MouseButtonDblClick)
+        if (event->type() == QEvent::MouseButtonDblClick) {
             Guarded(this, [this] { CodeIDDblClick_(CodeID_); });
-        else if (event->type() == QEvent::FocusOut)
-            Guarded(this, [this] { CodeIDExit_(CodeID_); });
-        return QMainWindow::eventFilter(watched, event);
+        } else if (event->type() == QEvent::FocusOut) {
+            // Leaving the field for another control, not the window losing the focus to a box or menu.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                Guarded(this, [this] { CodeIDExit_(CodeID_); });
+        }
     }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);

@@ -25,10 +25,16 @@ void Delay(int ms)
         QTimer wake;
         wake.setSingleShot(true);
         wake.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+        bool woken = false;
+        QObject::connect(&wake, &QTimer::timeout, &loop, [&] {
+            woken = true;
+            loop.quit();
+        });
         wake.start(int(qMax<qint64>(deadline.remainingTime(), 0)));
         loop.exec();
-        if (QCoreApplication::closingDown())
+        // Ended by something else than the wake-up: the program is ending, and every new loop would
+        // return at once without handling events. Stop waiting.
+        if (!woken)
             return;
     }
 }

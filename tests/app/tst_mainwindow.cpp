@@ -69,7 +69,6 @@ void TestMainWindow::normalStart()
     QVERIFY(main->windowState().testFlag(Qt::WindowMaximized));
     QCOMPARE(AppVersion, QStringLiteral(VELMORA_VERSION));
     QCOMPARE(main->windowTitle(), QStringLiteral("Velmora V") + AppVersion.left(3));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), main->windowTitle());
     QCOMPARE(main->VersionStatus_->text(), QStringLiteral("版本:") + AppVersion);
     QCOMPARE(AppPath, folder.path());
     QVERIFY(QDir(folder.path() + QStringLiteral("RecordSave")).exists());
@@ -150,6 +149,11 @@ void TestMainWindow::ctrlAltIShowsAndHidesTheDebugMemo()
     QVERIFY(main->Debug_->isVisible());
     QTest::keyClick(main->RzListView_, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
     QVERIFY(!main->Debug_->isVisible());
+    // The area-code field has handlers of its own for other events; the key still reaches the window.
+    main->CodeID_->setFocus();
+    QTRY_VERIFY(main->CodeID_->hasFocus());
+    QTest::keyClick(main->CodeID_, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(main->Debug_->isVisible());
 }
 
 void TestMainWindow::captions_data()
