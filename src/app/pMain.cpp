@@ -42,6 +42,10 @@ TfrmMain::TfrmMain(QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
+    // The controls outlive this part of the object while the base class deletes them: nothing they
+    // do then may reach the window's own handlers.
+    qApp->removeEventFilter(this);
+    RzListView_->model()->setDrawHook({});
     if (frmMain == this)
         frmMain = nullptr;
 }
