@@ -1,6 +1,7 @@
 // The main window's left side: trip toolbar, passenger area, progress panel and status bar.
 #include "app/Icons.h"
 #include "app/ProgressPanel.h"
+#include "app/WidgetLooks.h"
 #include "app/pMain.h"
 #include "platform/ReadOnlyComboBox.h"
 
@@ -28,21 +29,12 @@ QLabel* label(const QString& text, QWidget* parent)
     return l;
 }
 
-void setTooltipBackground(QWidget* w)
-{
-    QPalette pal = w->palette();
-    const QColor tip = pal.color(QPalette::ToolTipBase);
-    pal.setColor(QPalette::Base, tip);
-    pal.setColor(QPalette::Button, tip);
-    w->setPalette(pal);
-}
-
 QComboBox* tripField(const QString& name, int width, QWidget* parent)
 {
     auto* box = new ReadOnlyComboBox(parent);
     box->setObjectName(name);
     box->setMinimumWidth(width);
-    setTooltipBackground(box);
+    SetTooltipBackground(box);
     return box;
 }
 }

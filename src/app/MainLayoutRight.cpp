@@ -1,5 +1,6 @@
 // The main window's right panel: voice box bar, quick-dial window, monitor box and virtual dial pad.
 #include "app/Icons.h"
+#include "app/WidgetLooks.h"
 #include "app/pMain.h"
 
 #include <QAction>
@@ -25,21 +26,6 @@ public:
     QSize sizeHint() const override { return {418, QWidget::sizeHint().height()}; }
 };
 
-QFont boldFont(int pixels = 12)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPixelSize(pixels);
-    f.setBold(true);
-    return f;
-}
-
-void setTooltipBackground(QWidget* w)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
-    w->setPalette(pal);
-}
-
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& caption,
                         const QIcon& icon = {}, Qt::ToolButtonStyle style = Qt::ToolButtonTextOnly)
 {
@@ -58,7 +44,7 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& cap
 QLabel* boldLabel(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
-    l->setFont(boldFont());
+    l->setFont(BoldFont());
     return l;
 }
 }
@@ -121,11 +107,11 @@ QWidget* TfrmMain::BuildQuickDial()
     Tagname_->setObjectName(QStringLiteral("_Tagname"));
     Tagname_->setReadOnly(true);
     Tagname_->setFixedWidth(90);
-    setTooltipBackground(Tagname_);
+    SetTooltipBackground(Tagname_);
     areaRow->addWidget(Tagname_);
     CALLNUMBER_ = toolButton(PanelDiag_, QStringLiteral("_CALLNUMBER"), QStringLiteral("直拨95105105"),
                              ImageList24.value(Img24::CallLine));
-    CALLNUMBER_->setFont(boldFont());
+    CALLNUMBER_->setFont(BoldFont());
     areaRow->addWidget(CALLNUMBER_, 1);
     rows->addLayout(areaRow);
 
@@ -134,7 +120,7 @@ QWidget* TfrmMain::BuildQuickDial()
     Title_->setObjectName(QStringLiteral("_Title"));
     Title_->setReadOnly(true);
     Title_->setEnabled(false);
-    Title_->setFont(boldFont());
+    Title_->setFont(BoldFont());
     titleRow->addWidget(Title_, 1);
     RzToolButton1 = toolButton(PanelDiag_, QStringLiteral("RzToolButton1"), QString(),
                                ImageList24.value(Img24::ManualInput), Qt::ToolButtonIconOnly);
@@ -150,11 +136,11 @@ QWidget* TfrmMain::BuildQuickDial()
     ShowDigit_ = new QPlainTextEdit(PanelDiag_);
     ShowDigit_->setObjectName(QStringLiteral("_ShowDigit"));
     ShowDigit_->setReadOnly(true);
-    ShowDigit_->setFont(boldFont(56));
+    ShowDigit_->setFont(BoldFont(56));
     ShowDigit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ShowDigit_->document()->setDefaultTextOption(QTextOption(Qt::AlignCenter));
     ShowDigit_->setFixedHeight(80);
-    setTooltipBackground(ShowDigit_);
+    SetTooltipBackground(ShowDigit_);
     digitRow->addWidget(ShowDigit_, 1);
     Playing_ = toolButton(PanelDiag_, QStringLiteral("_Playing"), QStringLiteral("开始拨出"),
                           ImageList24.value(Img24::Dial), Qt::ToolButtonTextUnderIcon);
@@ -170,7 +156,7 @@ QWidget* TfrmMain::BuildQuickDial()
     CustomerCountTxt_->setObjectName(QStringLiteral("_CustomerCountTxt"));
     CustomerCountTxt_->setRange(1, 5);
     CustomerCountTxt_->setValue(5);
-    CustomerCountTxt_->setFont(boldFont(29));
+    CustomerCountTxt_->setFont(BoldFont(29));
     tripRow->addWidget(CustomerCountTxt_);
     TB0_ = toolButton(PanelDiag_, QStringLiteral("_TB0"), QStringLiteral("乘客数量"));
     TB1_ = toolButton(PanelDiag_, QStringLiteral("_TB1"), QStringLiteral("车次"));
@@ -199,7 +185,7 @@ QWidget* TfrmMain::BuildQuickDial()
     auto* orderRow = new QHBoxLayout;
     InputOrderID_ = new QLineEdit(PanelDiag_);
     InputOrderID_->setObjectName(QStringLiteral("_InputOrderID"));
-    InputOrderID_->setFont(boldFont(29));
+    InputOrderID_->setFont(BoldFont(29));
     orderRow->addWidget(InputOrderID_, 1);
     ComfirmOrderID_ = toolButton(PanelDiag_, QStringLiteral("_ComfirmOrderID"), QStringLiteral("确认保存订单号"),
                                  ImageList24.value(Img24::Confirm));
@@ -224,7 +210,7 @@ QWidget* TfrmMain::BuildMonitorAndPad()
     Monitor_ = new QPlainTextEdit(MonitorBox_);
     Monitor_->setObjectName(QStringLiteral("_Monitor"));
     Monitor_->setReadOnly(true);
-    setTooltipBackground(Monitor_);
+    SetTooltipBackground(Monitor_);
     monitorColumn->addWidget(Monitor_, 1);
     sideBySide->addWidget(MonitorBox_, 1);
 
@@ -240,8 +226,8 @@ QWidget* TfrmMain::BuildMonitorAndPad()
     VShowDigit_ = new QLineEdit(pad);
     VShowDigit_->setObjectName(QStringLiteral("_VShowDigit"));
     VShowDigit_->setReadOnly(true);
-    VShowDigit_->setFont(boldFont(24));
-    setTooltipBackground(VShowDigit_);
+    VShowDigit_->setFont(BoldFont(24));
+    SetTooltipBackground(VShowDigit_);
     padColumn->addWidget(VShowDigit_);
 
     struct Key { const char* name; int tag; const char* face; };
