@@ -7,6 +7,7 @@
 #include "data/pADOMain.h"
 #include "data/DatabaseCreation.h"
 #include "platform/AppFolder.h"
+#include "platform/ListView.h"
 #include "telephony/SimulatedUbox.h"
 
 #include <QDir>
@@ -44,6 +45,14 @@ QString TestFolder::filePath(const QString& name) const
 ScriptedDialogs& TestFolder::dialogs()
 {
     return *InstalledScriptedDialogs();
+}
+
+QStringList ListTexts(const ListView* list, int subItem)
+{
+    QStringList values;
+    for (int row = 0; row < list->count(); ++row)
+        values << (subItem < 0 ? list->item(row).caption : list->item(row).subItem(subItem));
+    return values;
 }
 
 TfrmMain* TestFolder::startMainWindow()

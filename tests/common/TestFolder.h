@@ -3,10 +3,15 @@
 #include "platform/ScriptedDialogs.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class Connection;
+class ListView;
 class TfrmMain;
+
+// One column of a list as the user sees it: the row captions for subItem -1, else that sub-item.
+QStringList ListTexts(const ListView* list, int subItem);
 
 // A fresh application folder for one test: a new database made by the creation tool's own function,
 // the application folder pointed at it, scripted dialogs installed. Undone when it goes out of scope.

@@ -87,14 +87,6 @@ QList<QStringList> ListRows(const ListView* list)
     return rows;
 }
 
-QStringList ListCaptions(const ListView* list)
-{
-    QStringList captions;
-    for (int row = 0; row < list->count(); ++row)
-        captions << list->item(row).caption;
-    return captions;
-}
-
 TfrmGroupAdmin* ShowGroupAdmin(TfrmMain* main)
 {
     TfrmGroupAdmin* admin = GroupAdminWindow(main);

@@ -52,8 +52,6 @@ QStringList StoredGroups();
 
 // Every row of a list: the caption, then the sub-items.
 QList<QStringList> ListRows(const ListView* list);
-// The captions of a list's rows.
-QStringList ListCaptions(const ListView* list);
 
 // The group window made as the main window makes it, shown without blocking the test.
 TfrmGroupAdmin* ShowGroupAdmin(TfrmMain* main);

@@ -166,7 +166,7 @@ void TestGroupAdmin::deleteRemovesGroupsWithTheirPassengers()
     QCOMPARE(boxes[0].buttons, MsgButtons::YesNo);
     QCOMPARE(boxes[0].owner.data(), admin);
 
-    QCOMPARE(ListCaptions(admin->RzListView_), groupsLeft);
+    QCOMPARE(ListTexts(admin->RzListView_, -1), groupsLeft);
     QCOMPARE(admin->StatusPane->text(), QStringLiteral(" 共 %1 项").arg(groupsLeft.size()));
     QCOMPARE(folder.number(QStringLiteral("select count(*) from _Group")), qint64(groupsLeft.size()));
     QCOMPARE(folder.number(QStringLiteral("select count(*) from _Customer")), passengersLeft);
@@ -241,7 +241,7 @@ void TestGroupAdmin::closingReloadsTheMainWindow()
     AddGroup(folder, QStringLiteral("Delta"));
     QStringList listed;
     WhenModal again("TfrmGroupAdmin", [&](QWidget*) {
-        listed = ListCaptions(frmGroupAdmin->RzListView_);
+        listed = ListTexts(frmGroupAdmin->RzListView_, -1);
         frmGroupAdmin->Close_->click();
     });
     main->MenuItem(QStringLiteral("N11"))->trigger();

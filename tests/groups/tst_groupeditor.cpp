@@ -198,7 +198,7 @@ void TestGroupEditor::modifyKeepsItsOwnNameThenAddStartsEmpty()
     AddGroup(folder, QStringLiteral("Beta"), QStringLiteral("K2"), 5, 50, 1);
     TfrmGroupAdmin* admin = ShowGroupAdmin(main);
     ListView* list = admin->RzListView_;
-    QCOMPARE(ListCaptions(list), (QStringList{"Beta", "Alpha"}));
+    QCOMPARE(ListTexts(list, -1), (QStringList{"Beta", "Alpha"}));
 
     // Alpha saved unchanged under its own name: the check leaves its own key out.
     list->setSelected(1, true);

@@ -87,10 +87,7 @@ QStringList storedRows(int group)
 
 QStringList listed(const TfrmMain* main, int subItem)
 {
-    QStringList values;
-    for (int row = 0; row < main->RzListView_->count(); ++row)
-        values << (subItem < 0 ? main->RzListView_->item(row).caption : main->RzListView_->item(row).subItem(subItem));
-    return values;
+    return ListTexts(main->RzListView_, subItem);
 }
 
 QStringList names(const QStringList& rows)

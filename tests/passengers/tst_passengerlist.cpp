@@ -25,10 +25,7 @@ void touch(const QString& path)
 
 QStringList column(const TfrmMain* main, int subItem)
 {
-    QStringList values;
-    for (int row = 0; row < main->RzListView_->count(); ++row)
-        values << (subItem < 0 ? main->RzListView_->item(row).caption : main->RzListView_->item(row).subItem(subItem));
-    return values;
+    return ListTexts(main->RzListView_, subItem);
 }
 
 void addGroup(TestFolder& folder, const QString& name, const QString& date = QStringLiteral("0115"))
