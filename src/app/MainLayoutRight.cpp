@@ -2,6 +2,7 @@
 #include "app/Icons.h"
 #include "app/WidgetLooks.h"
 #include "app/pMain.h"
+#include "platform/ControlTag.h"
 
 #include <QAction>
 #include <QCheckBox>

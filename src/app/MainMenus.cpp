@@ -1,7 +1,8 @@
 // The main window's menus, and which handler serves each control and menu item.
+#include "app/ErrorGuard.h"
 #include "app/pMain.h"
 #include "app/pPublic.h"
-#include "platform/ErrorGuard.h"
+#include "platform/ControlTag.h"
 #include "platform/Keyboard.h"
 
 #include <QAction>

@@ -3,6 +3,10 @@
 #include "app/pLoginShow.h"
 #include "app/pPublic.h"
 #include "data/pADOMain.h"
+#include "platform/AppFolder.h"
+#include "platform/Dialogs.h"
+#include "platform/LibraryLoader.h"
+#include "platform/QtDialogs.h"
 
 #include <memory>
 
@@ -23,11 +27,18 @@ Started& started()
 bool StartUp()
 {
     AppTitle = QStringLiteral("Velmora");
+    if (!InstalledDialogs())
+        InstallDialogs(std::make_unique<QtDialogs>());
     started().splash = std::make_unique<TfrmLoginShow>();
     frmLoginShow = started().splash.get();
     started().dataModule = std::make_unique<TADOMain>();
     ADOMain = started().dataModule.get();
-    if (!ADOMain->DataModuleCreate()) {
+    // The application folder is fixed as the data module is made.
+    AppPath = ApplicationFolder();
+    try {
+        ADOMain->DataModuleCreate();
+    } catch (const std::exception& e) {
+        ReportOpenError(QString::fromUtf8(e.what()));
         ShutDown();
         return false;
     }
@@ -40,4 +51,20 @@ void ShutDown()
     started().splash.reset();
     ADOMain = nullptr;
     started().dataModule.reset();
+}
+
+void ReportOpenError(const QString& E)
+{
+    if (E.contains(QStringLiteral("OLE DB")) || E.contains(QStringLiteral("provider"))) {
+        const QString question =
+            QStringLiteral("无法正常加载数据,可能SQL CE 驱动未安装，现在是否要处理?\r\n") + E;
+        if (AskYesNo(nullptr, QStringLiteral("提示"), question, MsgIcon::Warning)) {
+            RegisterDll(AppPath + TADOMain::DriverLibraryName());
+            ShowMessage(nullptr, QStringLiteral("提示"),
+                        QStringLiteral("成功安装 SQL CE 驱动,请重新运行") + AppTitle + QStringLiteral("."),
+                        MsgIcon::Information);
+        }
+    } else {
+        ShowMessage(nullptr, QStringLiteral("错误"), E, MsgIcon::Error);
+    }
 }

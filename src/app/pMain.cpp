@@ -1,10 +1,11 @@
 #include "app/pMain.h"
 
+#include "app/ErrorGuard.h"
 #include "app/Icons.h"
 #include "app/pPublic.h"
 #include "data/pADOMain.h"
 #include "platform/AppFolder.h"
-#include "platform/ErrorGuard.h"
+#include "telephony/UboxU.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,16 +91,6 @@ void TfrmMain::FormKeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift)
 void TfrmMain::AppendDebug(const QString& line)
 {
     Debug_->appendPlainText(line);
-}
-
-int TfrmMain::Tag(const QObject* control)
-{
-    return control ? control->property("tag").toInt() : 0;
-}
-
-void TfrmMain::SetTag(QObject* control, int tag)
-{
-    control->setProperty("tag", tag);
 }
 
 QAction* TfrmMain::MenuItem(const QString& name) const

@@ -226,10 +226,6 @@ public:
     QList<QIcon> ImageList16;
     QList<QIcon> ImageList24;
 
-    // The tag of a control: the dial-pad keys, the status menu items, the manual recording flag.
-    static int Tag(const QObject* control);
-    static void SetTag(QObject* control, int tag);
-
     // The action of a menu item by its name (objectName), null when there is none.
     QAction* MenuItem(const QString& name) const;
 

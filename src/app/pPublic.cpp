@@ -1,7 +1,5 @@
 #include "app/pPublic.h"
 
-#include "platform/Keyboard.h"
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -12,7 +10,7 @@ QString AppPath;
 QString AppVersion;
 QString RecordPath;
 QString RecordTmpFile;
-UBOX_HANDLE UboxHandle = 0;
+std::int32_t UboxHandle = 0;
 bool UboxOpened = false;
 
 void Delay(int ms)
@@ -103,15 +101,6 @@ QStringList SplitText(const QString& text, const QString& delimiter, int max)
     return list;
 }
 
-bool EnterToTab(QChar& key)
-{
-    if (key == QLatin1Char('\r')) {
-        key = QChar();
-        PostTabKey();
-    }
-    return true;
-}
-
 QString TextBetween(const QString& source, const QString& start, const QString& stop)
 {
     // 0-based positions here; the rules are those of 1-based text positions.
@@ -147,23 +136,4 @@ QString TrimText(const QString& text)
     while (last > first && text[last - 1].unicode() <= 32)
         --last;
     return text.mid(first, last - first);
-}
-
-QStringList SplitLines(const QString& text)
-{
-    QStringList lines;
-    qsizetype lineStart = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines << text.mid(lineStart, i - lineStart);
-        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
-            ++i;
-        lineStart = i + 1;
-    }
-    if (lineStart < n)
-        lines << text.mid(lineStart);
-    return lines;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "telephony/UboxU.h"
-
-#include <QChar>
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
 
 // Application globals. They live for the whole run and belong to no window.
 extern QString AppTitle;       // "Velmora"
@@ -12,8 +11,8 @@ extern QString AppPath;        // the application folder, with a trailing "/"
 extern QString AppVersion;     // four-part file version, e.g. 1.0.0.1
 extern QString RecordPath;     // recording folder of the chosen group, with a trailing "/"
 extern QString RecordTmpFile;  // the temporary recording in RecordPath
-extern UBOX_HANDLE UboxHandle;  // the voice box device handle, 0 until the device is found
-extern bool UboxOpened;         // communication with the voice box is open
+extern std::int32_t UboxHandle;  // the voice box device handle (a UBOX_HANDLE), 0 until the device is found
+extern bool UboxOpened;          // communication with the voice box is open
 
 // Waits ms milliseconds while the user interface stays alive: pending events are handled at least
 // once, even for 0 or a negative time, and then as they arrive until the time has passed. Any handler
@@ -35,10 +34,6 @@ bool IsNumberText(const QString& text);
 // Pending events are handled once for every part cut off.
 QStringList SplitText(const QString& text, const QString& delimiter, int max);
 
-// For a key-press handler: Enter (CR) is swallowed and the focus moves to the next control.
-// Any other key is left unchanged. Always true.
-bool EnterToTab(QChar& key);
-
 // The text between the first start marker and the first stop marker after it.
 // An empty start means from the beginning; an empty stop means to the end.
 QString TextBetween(const QString& source, const QString& start, const QString& stop);
@@ -48,6 +43,3 @@ QString FourDigitDate(const QString& stored);
 
 // Removes leading and trailing characters with codes up to 32, nothing else.
 QString TrimText(const QString& text);
-
-// A text file's lines: breaks are CR LF, LF or CR, and a final break adds no empty line.
-QStringList SplitLines(const QString& text);

@@ -10,12 +10,10 @@ class TADOMain
 public:
     Connection ADOConn;
 
-    // Opens the database beside the program. On failure the user is told why (and may register the
-    // database driver) and false is returned: the program then ends without a main window.
-    bool DataModuleCreate();
-
-    // Tells the user why the database could not be opened; E is the error's own text.
-    static void ReportOpenError(const QString& E);
+    // Opens the database in the application folder with the password of the settings file. Throws with
+    // the reason when it cannot; start-up then tells the user why and the program ends without a main
+    // window.
+    void DataModuleCreate();
 
     static QString DriverLibraryName() { return QStringLiteral("sqlceoledb30.dll"); }
 };

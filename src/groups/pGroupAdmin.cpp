@@ -1,12 +1,12 @@
 #include "groups/pGroupAdmin.h"
 
+#include "app/ErrorGuard.h"
 #include "app/ProgressPanel.h"
-#include "app/pMain.h"
 #include "app/pPublic.h"
 #include "data/pADOMain.h"
 #include "groups/SpinEdit.h"
 #include "groups/pGroupModi.h"
-#include "platform/ErrorGuard.h"
+#include "platform/ControlTag.h"
 #include "platform/ListView.h"
 
 #include <QFrame>
@@ -199,7 +199,7 @@ void TfrmGroupAdmin::AddClick_(QObject*)
     editor->nDate_->clear();
     editor->nFromStation_->setValue(editor->nFromStation_->minimum());
     editor->nToStation_->setValue(editor->nToStation_->minimum());
-    TfrmMain::SetTag(editor, 0);
+    SetTag(editor, 0);
     EditGroup(editor);
 }
 
@@ -218,7 +218,7 @@ void TfrmGroupAdmin::ModiClick_(QObject*)
     editor->nDate_->setText(item.subItem(1));
     editor->nFromStation_->setValue(item.subItem(2).toInt());
     editor->nToStation_->setValue(item.subItem(3).toInt());
-    TfrmMain::SetTag(editor, item.subItem(4).toInt());
+    SetTag(editor, item.subItem(4).toInt());
     EditGroup(editor);
 }
 

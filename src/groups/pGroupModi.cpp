@@ -1,11 +1,11 @@
 #include "groups/pGroupModi.h"
 
-#include "app/pMain.h"
+#include "app/ErrorGuard.h"
 #include "app/pPublic.h"
 #include "data/pADOMain.h"
 #include "groups/SpinEdit.h"
+#include "platform/ControlTag.h"
 #include "platform/Dialogs.h"
-#include "platform/ErrorGuard.h"
 #include "platform/Keyboard.h"
 
 #include <QGridLayout>
@@ -33,7 +33,7 @@ TfrmGroupModi::TfrmGroupModi(QWidget* parent) : QDialog(parent), MSQueryTmp(AppC
     setWindowTitle(QStringLiteral("分组"));
     BuildLayout();
     ConnectHandlers();
-    TfrmMain::SetTag(this, 0);
+    SetTag(this, 0);
 }
 
 TfrmGroupModi::~TfrmGroupModi()
@@ -150,7 +150,7 @@ void TfrmGroupModi::OKClick_(QObject*)
     if (!IsNumberText(D) || D.length() != 4)
         return Refuse(QStringLiteral("输入日期格式不正确,要求必须是4位数字形式."), nDate_);
 
-    const QString tag = QString::number(TfrmMain::Tag(this));
+    const QString tag = QString::number(Tag(this));
     const bool isNew = tag == QLatin1String("0");
     MSQueryTmp.clear();
     MSQueryTmp.add(QStringLiteral("select count(*) from _Group where GroupName='") + N + QLatin1Char('\'') +

@@ -3,6 +3,7 @@
 #include "app/pMain.h"
 #include "app/pPublic.h"
 #include "passengers/PassengerList.h"
+#include "platform/ControlTag.h"
 #include "recordings/RecordingPaths.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/Dialogs.h"
 
-#include "platform/QtDialogs.h"
+#include <stdexcept>
 
 namespace {
 std::unique_ptr<Dialogs>& installed()
@@ -12,9 +12,16 @@ std::unique_ptr<Dialogs>& installed()
 
 Dialogs& AppDialogs()
 {
+    // A box asked for before start-up or a test installed the dialogs is the caller's mistake; showing
+    // a real one then could block a test that runs unattended.
     if (!installed())
-        installed() = std::make_unique<QtDialogs>();
+        throw std::logic_error("no dialogs installed");
     return *installed();
+}
+
+Dialogs* InstalledDialogs()
+{
+    return installed().get();
 }
 
 void InstallDialogs(std::unique_ptr<Dialogs> dialogs)

@@ -38,8 +38,11 @@ public:
     virtual QString saveFileName(QWidget* owner, const FileDialogOptions& options) = 0;
 };
 
-// The installed implementation. Installing replaces (and destroys) the previous one.
+// The installed implementation; start-up installs the Qt one unless a test or a tool installed its own
+// before. Installing replaces (and destroys) the previous one. AppDialogs() throws std::logic_error
+// while none is installed; InstalledDialogs() returns null then.
 Dialogs& AppDialogs();
+Dialogs* InstalledDialogs();
 void InstallDialogs(std::unique_ptr<Dialogs> dialogs);
 
 // Shorthands for the common boxes.

@@ -36,3 +36,12 @@ void PostTabKey()
     if (QWidget* target = QApplication::focusWidget())
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
 }
+
+bool EnterToTab(QChar& key)
+{
+    if (key == QLatin1Char('\r')) {
+        key = QChar();
+        PostTabKey();
+    }
+    return true;
+}

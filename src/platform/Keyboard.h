@@ -31,3 +31,7 @@ void OnKeyPress(QWidget* widget, KeyPressHandler handler);
 // Posts a Tab key press to the widget with the focus, which moves the focus to the next control in
 // tab order once the event is handled.
 void PostTabKey();
+
+// For a key-press handler: Enter (CR) is swallowed and the focus moves to the next control.
+// Any other key is left unchanged. Always true.
+bool EnterToTab(QChar& key);

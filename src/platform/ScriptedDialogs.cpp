@@ -75,5 +75,5 @@ void ScriptedDialogs::clear()
 
 ScriptedDialogs* InstalledScriptedDialogs()
 {
-    return dynamic_cast<ScriptedDialogs*>(&AppDialogs());
+    return dynamic_cast<ScriptedDialogs*>(InstalledDialogs());
 }

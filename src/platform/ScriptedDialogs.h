@@ -55,5 +55,5 @@ private:
     QQueue<QString> m_files;
 };
 
-// The installed dialogs as the scripted implementation, or null when the Qt one is installed.
+// The installed dialogs as the scripted implementation, or null when the Qt one or none is installed.
 ScriptedDialogs* InstalledScriptedDialogs();

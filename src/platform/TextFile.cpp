@@ -1,7 +1,5 @@
 #include "platform/TextFile.h"
 
-#include "app/pPublic.h"
-
 #include <QFile>
 #include <QStringDecoder>
 
@@ -76,6 +74,25 @@ QString DecodeUserText(const QByteArray& bytes)
         throw TextDecodeError(line, QStringLiteral("第 %1 行含有无法识别的字符 (GB18030)").arg(line));
     }
     return text;
+}
+
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype lineStart = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(lineStart, i - lineStart);
+        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        lineStart = i + 1;
+    }
+    if (lineStart < n)
+        lines << text.mid(lineStart);
+    return lines;
 }
 
 QString ReadUserText(QIODevice& device)

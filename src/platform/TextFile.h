@@ -26,6 +26,9 @@ private:
 
 QString DecodeUserText(const QByteArray& bytes);
 
+// A text file's lines: breaks are CR LF, LF or CR, and a final break adds no empty line.
+QStringList SplitLines(const QString& text);
+
 // Reads the whole device and decodes it as above; a device that cannot be read throws FileError.
 QString ReadUserText(QIODevice& device);
 

@@ -1,9 +1,14 @@
 #include "telephony/UboxU.h"
 
+#include "app/pPublic.h"
 #include "telephony/SimulatedUbox.h"
 #include "telephony/UboxBackend.h"
 
 #include <exception>
+#include <type_traits>
+
+// The application globals hold the device handle without depending on this interface.
+static_assert(std::is_same_v<decltype(UboxHandle), UBOX_HANDLE>);
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "common/TestFolder.h"
 #include "data/DatabaseCreation.h"
 #include "data/pADOMain.h"
+#include "platform/ControlTag.h"
 #include "telephony/SimulatedUbox.h"
 
 #include <QAction>
@@ -285,7 +286,7 @@ void TestMainWindow::initialState()
     QList<int> tags;
     for (QToolButton* key : main->DialKeys) {
         keyNames << key->objectName();
-        tags << TfrmMain::Tag(key);
+        tags << Tag(key);
     }
     QCOMPARE(keyNames, (QStringList{"_Num1", "RzBmpButton1", "RzBmpButton2", "RzBmpButton3", "RzBmpButton4",
                                     "RzBmpButton5", "RzBmpButton6", "RzBmpButton7", "RzBmpButton8",
@@ -293,7 +294,7 @@ void TestMainWindow::initialState()
     QCOMPARE(tags, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 11}));
     QList<int> statusTags;
     for (int i = 0; i < 4; ++i)
-        statusTags << TfrmMain::Tag(main->MenuItem(QStringLiteral("NSetStatus%1").arg(i)));
+        statusTags << Tag(main->MenuItem(QStringLiteral("NSetStatus%1").arg(i)));
     QCOMPARE(statusTags, (QList<int>{0, 1, 2, 3}));
 
     // The main menu, in order.

@@ -1,4 +1,5 @@
 #include "app/pPublic.h"
+#include "platform/TextFile.h"
 
 #include <QApplication>
 #include <QLineEdit>

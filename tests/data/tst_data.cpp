@@ -128,7 +128,7 @@ void TestData::driverQuestion()
     QFETCH(MsgAnswer, answer);
     TestFolder folder;
     folder.dialogs().queueAnswer(answer);
-    TADOMain::ReportOpenError(error);
+    ReportOpenError(error);
 
     const auto boxes = folder.dialogs().messages();
     if (!asks) {

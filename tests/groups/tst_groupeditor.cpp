@@ -7,6 +7,7 @@
 #include "groups/SpinEdit.h"
 #include "groups/pGroupAdmin.h"
 #include "groups/pGroupModi.h"
+#include "platform/ControlTag.h"
 #include "platform/ListView.h"
 
 #include <QApplication>
@@ -210,7 +211,7 @@ void TestGroupEditor::modifyKeepsItsOwnNameThenAddStartsEmpty()
         shown = {editor->GroupName_->text(), editor->TrainNumber_->text(), editor->nDate_->text()};
         shownFrom = editor->nFromStation_->value();
         shownTo = editor->nToStation_->value();
-        shownTag = TfrmMain::Tag(editor);
+        shownTag = Tag(editor);
     });
     QVERIFY(!run.leftOpen);
     QCOMPARE(caption, QStringLiteral("修改分组"));
@@ -247,7 +248,7 @@ void TestGroupEditor::modifyKeepsItsOwnNameThenAddStartsEmpty()
         shown = {frmGroupModi->GroupName_->text(), frmGroupModi->TrainNumber_->text(), frmGroupModi->nDate_->text()};
         shownFrom = frmGroupModi->nFromStation_->value();
         shownTo = frmGroupModi->nToStation_->value();
-        shownTag = TfrmMain::Tag(frmGroupModi);
+        shownTag = Tag(frmGroupModi);
         QTest::mouseClick(frmGroupModi->Cancle_, Qt::LeftButton);
     });
     admin->Add_->click();

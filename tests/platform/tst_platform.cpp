@@ -1,7 +1,7 @@
+#include "app/ErrorGuard.h"
 #include "app/pPublic.h"
 #include "common/TestFolder.h"
 #include "platform/AppFolder.h"
-#include "platform/ErrorGuard.h"
 #include "platform/Errors.h"
 #include "platform/QtDialogs.h"
 #include "platform/Settings.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <concepts>
 #include <exception>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 class QWidget;
@@ -31,7 +31,7 @@ template <typename F>
 auto GuardedSlot(QWidget* owner, F f)
 {
     return [owner, f = std::move(f)](auto&&... args) mutable
-        requires std::invocable<F&, decltype(args)...>
+        requires std::is_invocable_v<F&, decltype(args)...>
     {
         Guarded(owner, [&] { f(std::forward<decltype(args)>(args)...); });
     };

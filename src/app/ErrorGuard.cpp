@@ -1,4 +1,4 @@
-#include "platform/ErrorGuard.h"
+#include "app/ErrorGuard.h"
 
 #include "app/pPublic.h"
 #include "platform/Dialogs.h"
