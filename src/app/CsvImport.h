@@ -1,13 +1,9 @@
 #pragma once
 
-#include "platform/Dialogs.h"
-
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-class QLabel;
-class QWidget;
 class SqlQuery;
 
 // The import of a CSV file into a table, as the group, passenger and area-code imports share it:
@@ -37,21 +33,6 @@ QString ImportValues(const QString& line);
 
 QString ImportSuccessText(int imported);
 QString ImportFailureText(int imported, const QString& error);
-
-// The whole command: the open dialog, the question, the progress panel while the file is read and its
-// lines run, and the closing box. Returns false when the user cancelled at the dialog or the question;
-// true when the import ran, whether it succeeded or failed (the caller then reloads its list).
-struct ImportCommand
-{
-    QWidget* owner = nullptr;
-    QWidget* progressPanel = nullptr;
-    QLabel* progressLabel = nullptr;
-    FileDialogOptions dialog;  // filter and title as the caller sets them
-    QString question;
-    ImportStatement statement;
-};
-
-bool RunImportCommand(SqlQuery& query, const ImportCommand& command);
 
 // The file filter every CSV import offers.
 QString ImportFileFilter();

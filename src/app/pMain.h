@@ -32,7 +32,8 @@ class QToolButton;
 class QWidget;
 
 // The main window: every command of the program is one of its handlers or a dialog it opens.
-// The handlers are defined in the folders of their subsystems.
+// The handlers are defined in the …Commands.cpp files of their subsystems' folders; each reads the
+// controls, calls the logic beside it and shows the result.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -47,7 +48,7 @@ public:
     void FormKeyDown(QObject* Sender, int Key, Qt::KeyboardModifiers Shift);
     void X1Click(QObject* Sender = nullptr);
 
-    // Tools, help and about (app/ToolsHelp.cpp).
+    // Tools, help and about (app/ToolsHelpCommands.cpp).
     void C1Click(QObject* Sender = nullptr);
     void SQLCE1Click(QObject* Sender = nullptr);
     void N8Click(QObject* Sender = nullptr);
@@ -57,7 +58,7 @@ public:
     void U1Click(QObject* Sender = nullptr);
     void A1Click(QObject* Sender = nullptr);
 
-    // Group selector and passenger list (passengers/PassengerList.cpp).
+    // Group selector and passenger list (passengers/PassengerListCommands.cpp).
     void GetGroupList();
     void RefreshData(const QString& keyword);
     void GrouplistChange_(QObject* Sender = nullptr);
@@ -72,10 +73,10 @@ public:
     // Groups (groups/GroupCommands.cpp).
     void AccountAdminClick_(QObject* Sender = nullptr);
 
-    // Passenger import (passengers/PassengerImport.cpp).
+    // Passenger import (passengers/PassengerImportCommands.cpp).
     void ImportDetailClick_(QObject* Sender = nullptr);
 
-    // Passenger editing, status and deletion (passengers/PassengerEdit.cpp).
+    // Passenger editing, status and deletion (passengers/PassengerEditCommands.cpp).
     void N23Click(QObject* Sender = nullptr);
     void N24Click(QObject* Sender = nullptr);
     void N25Click(QObject* Sender = nullptr);
@@ -84,7 +85,7 @@ public:
     void SetStatus(int status);
     void N2Click(QObject* Sender = nullptr);
 
-    // Check marks, selection and export (passengers/CheckMarks.cpp, passengers/PassengerExport.cpp).
+    // Check marks, selection and export (passengers/CheckMarkCommands.cpp, passengers/PassengerExportCommands.cpp).
     void N13Click(QObject* Sender = nullptr);
     void N14Click(QObject* Sender = nullptr);
     void N15Click(QObject* Sender = nullptr);
@@ -93,13 +94,13 @@ public:
     void chkSelectClick(QObject* Sender = nullptr);
     void N20Click(QObject* Sender = nullptr);
 
-    // Voice box connection and events (telephony/).
+    // Voice box connection and events (telephony/VoiceBoxCommands.cpp).
     void ConnectClick_(QObject* Sender = nullptr);
     QString ConvertToMsgText(int code) const;
     void N30Click(QObject* Sender = nullptr);
     void N31Click(QObject* Sender = nullptr);
 
-    // Dial strings and manual dialing (telephony/).
+    // Dial strings and manual dialing (telephony/DialingCommands.cpp).
     void CallNumber(const QString& digits, int nextStep);
     void PlayingClick_(QObject* Sender = nullptr);
     void RzToolButton1Click(QObject* Sender = nullptr);
@@ -109,7 +110,7 @@ public:
     void RzToolButton2Click(QObject* Sender = nullptr);
     void RzToolButton5Click(QObject* Sender = nullptr);
 
-    // Booking-line call and trip keys (telephony/).
+    // Booking-line call and trip keys (telephony/TripKeyCommands.cpp).
     void CALLNUMBERClick_(QObject* Sender = nullptr);
     void CodeIDButtonClick_(QObject* Sender = nullptr);
     void CodeIDDblClick_(QObject* Sender = nullptr);
@@ -121,14 +122,14 @@ public:
     void RzToolButton30Click(QObject* Sender = nullptr);
     void RzListViewDblClick_(QObject* Sender = nullptr);
 
-    // Batch dialing and order confirmation (telephony/).
+    // Batch dialing and order confirmation (telephony/BatchDialingCommands.cpp).
     void RzToolButton4Click(QObject* Sender = nullptr);
     void TimerTimer_(QObject* Sender = nullptr);
     void InputOrderIDKeyPress_(QObject* Sender, QChar& Key);
     void ComfirmOrderIDClick_(QObject* Sender = nullptr);
     QString GetCardID(int row) const;
 
-    // Recordings (recordings/).
+    // Recordings (recordings/RecordingCommands.cpp).
     void RecordVoiceClick_(QObject* Sender = nullptr);
     void PlaySoundClick_(QObject* Sender = nullptr);
     void MediaPlayerNotify_(QObject* Sender = nullptr);

@@ -28,6 +28,11 @@ void SqlQuery::add(const QString& line)
     m_lines.append(line);
 }
 
+void SqlQuery::setLines(const QStringList& lines)
+{
+    m_lines = lines;
+}
+
 QString SqlQuery::text() const
 {
     return m_lines.join(QStringLiteral("\r\n"));

@@ -34,6 +34,8 @@ public:
     // Statement text.
     void clear();
     void add(const QString& line);
+    // Replaces the statement with these lines.
+    void setLines(const QStringList& lines);
     QString text() const;
     const QStringList& lines() const { return m_lines; }
 

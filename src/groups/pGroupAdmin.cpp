@@ -4,6 +4,7 @@
 #include "app/ProgressPanel.h"
 #include "app/pPublic.h"
 #include "data/pADOMain.h"
+#include "groups/GroupStatements.h"
 #include "groups/SpinEdit.h"
 #include "groups/pGroupModi.h"
 #include "platform/ControlTag.h"
@@ -161,8 +162,7 @@ void TfrmGroupAdmin::RefreshData()
         // Whatever happens, the list paints again.
         auto finish = qScopeGuard([model] { model->endUpdate(); });
         model->clear();
-        MSQueryTmp.clear();
-        MSQueryTmp.add(QStringLiteral("select * from _Group order by uniqid desc"));
+        MSQueryTmp.setLines(GroupListStatement());
         MSQueryTmp.open();
         for (; !MSQueryTmp.eof(); MSQueryTmp.next()) {
             ListItem item;
@@ -241,11 +241,9 @@ void TfrmGroupAdmin::DelClick_(QObject*)
         return;
 
     // The passengers go with their groups; their recordings stay on disk.
-    MSQueryTmp.clear();
-    MSQueryTmp.add(QStringLiteral("Delete From _Group where Uniqid in (") + list + QLatin1Char(')'));
+    MSQueryTmp.setLines(DeleteGroupsStatement(list));
     MSQueryTmp.execute();
-    MSQueryTmp.clear();
-    MSQueryTmp.add(QStringLiteral("Delete From _Customer where uGroup in (") + list + QLatin1Char(')'));
+    MSQueryTmp.setLines(DeleteGroupPassengersStatement(list));
     MSQueryTmp.execute();
     MSQueryTmp.close();
     RefreshData();

@@ -29,7 +29,7 @@ public:
     void DelClick_(QObject* Sender = nullptr);
     void CloseClick_(QObject* Sender = nullptr);
     void N6Click(QObject* Sender = nullptr);
-    // Group import (groups/GroupImport.cpp).
+    // Group import (groups/GroupImportCommands.cpp).
     void ImportClick_(QObject* Sender = nullptr);
 
     QToolButton* Add_ = nullptr;

@@ -3,6 +3,7 @@
 #include "app/ErrorGuard.h"
 #include "app/pPublic.h"
 #include "data/pADOMain.h"
+#include "groups/GroupStatements.h"
 #include "groups/SpinEdit.h"
 #include "platform/ControlTag.h"
 #include "platform/Dialogs.h"
@@ -132,47 +133,32 @@ void TfrmGroupModi::Refuse(const QString& text, QWidget* field)
 
 void TfrmGroupModi::OKClick_(QObject*)
 {
-    const QString name = TrimText(GroupName_->text());
-    const QString N = SqlEscape(name);
-    const QString train = TrimText(TrainNumber_->text());
-    const QString T = SqlEscape(train);
-    const QString D = nDate_->text();
+    GroupFields fields;
+    fields.name = TrimText(GroupName_->text());
+    fields.train = TrimText(TrainNumber_->text());
+    fields.date = nDate_->text();
     // Whatever was typed last is taken in first, so both are whole numbers from 1 to 50.
-    const QString F = QString::number(nFromStation_->checkedValue());
-    const QString A = QString::number(nToStation_->checkedValue());
+    fields.from = nFromStation_->checkedValue();
+    fields.to = nToStation_->checkedValue();
 
-    if (name.isEmpty())
+    if (fields.name.isEmpty())
         return Refuse(QStringLiteral("请输入分组名称."), GroupName_);
-    if (train.isEmpty())
+    if (fields.train.isEmpty())
         return Refuse(QStringLiteral("请输入车次."), TrainNumber_);
-    if (TrimText(D).isEmpty())
+    if (TrimText(fields.date).isEmpty())
         return Refuse(QStringLiteral("请输入日期."), nDate_);
-    if (!IsNumberText(D) || D.length() != 4)
+    if (!IsNumberText(fields.date) || fields.date.length() != 4)
         return Refuse(QStringLiteral("输入日期格式不正确,要求必须是4位数字形式."), nDate_);
 
-    const QString tag = QString::number(Tag(this));
-    const bool isNew = tag == QLatin1String("0");
-    MSQueryTmp.clear();
-    MSQueryTmp.add(QStringLiteral("select count(*) from _Group where GroupName='") + N + QLatin1Char('\'') +
-                   (isNew ? QString() : QStringLiteral(" and uniqid<>") + tag));
+    const int key = Tag(this);
+    MSQueryTmp.setLines(GroupNameCountStatement(fields.name, key));
     MSQueryTmp.open();
     const bool taken = MSQueryTmp.field(0).asInteger() != 0;
     MSQueryTmp.close();
     if (taken)
-        return Refuse(QStringLiteral("分组名称:\"") + name + QStringLiteral("\" 已存在,请重新输入."), GroupName_);
+        return Refuse(QStringLiteral("分组名称:\"") + fields.name + QStringLiteral("\" 已存在,请重新输入."), GroupName_);
 
-    MSQueryTmp.clear();
-    const QStringList lines =
-        isNew ? QStringList{QStringLiteral("Insert Into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation)"),
-                            QStringLiteral("select"), QLatin1Char('\'') + N + QLatin1Char('\''),
-                            QStringLiteral(",'") + T + QLatin1Char('\''), QLatin1Char(',') + D,
-                            QLatin1Char(',') + F, QLatin1Char(',') + A}
-              : QStringList{QStringLiteral("update _Group set"), QStringLiteral("GroupName='") + N + QLatin1Char('\''),
-                            QStringLiteral(",TrainNumber='") + T + QLatin1Char('\''), QStringLiteral(",nDate=") + D,
-                            QStringLiteral(",nFromStation=") + F, QStringLiteral(",nToStation=") + A,
-                            QStringLiteral("where uniqid=") + tag};
-    for (const QString& line : lines)
-        MSQueryTmp.add(line);
+    MSQueryTmp.setLines(SaveGroupStatement(fields, key));
     MSQueryTmp.execute();
     accept();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ListView.h"
+#include "platform/ListModel.h"
 
 #include <QDateTime>
 #include <QList>

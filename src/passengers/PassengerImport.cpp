@@ -1,29 +1,9 @@
-// Passenger import: every data line of a CSV file becomes one passenger of the selected group.
+#include "passengers/PassengerImport.h"
+
 #include "app/CsvImport.h"
-#include "app/pMain.h"
-#include "passengers/PassengerList.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-
-void TfrmMain::ImportDetailClick_(QObject*)
+QStringList PassengerImportStatement(const QString& group, const QString& line)
 {
-    if (Grouplist_->currentIndex() == -1 || Grouplist_->count() == 0 ||
-        Grouplist_->currentData().toString().isEmpty()) {
-        ShowMessage(this, QStringLiteral("提示"), QStringLiteral("请选择分组."), MsgIcon::Warning);
-        Grouplist_->setFocus();
-        return;
-    }
-    const QString group = GroupKeyForStatement(Grouplist_->currentData().toString());
-
-    OpenDialog_.filter = ImportFileFilter();
-    OpenDialog_.title = QStringLiteral("导入格式(带标题):序号,姓名,身份证号");
-    ImportCommand command{this, ProcessPanel_, lblCaption_, OpenDialog_,
-                          QStringLiteral("请确认是否要从文件导入乘客资料?"), [&group](const QString& line) {
-                              return QStringList{QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup)"),
-                                                 QStringLiteral("Select ") + ImportValues(line) +
-                                                     QLatin1Char(',') + group};
-                          }};
-    if (RunImportCommand(MSQueryTmp, command))
-        RefreshData(Keyword_->text());
+    return {QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup)"),
+            QStringLiteral("Select ") + ImportValues(line) + QLatin1Char(',') + group};
 }

@@ -1,91 +1,10 @@
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QColor>
-#include <QIcon>
+#include "platform/ListModel.h"
+
 #include <QList>
-#include <QStringList>
+#include <QString>
 #include <QTreeView>
-#include <functional>
-#include <vector>
-
-// One row of a list: a caption (column 0) with an image and a check mark, then sub-items. Sub-item i
-// is shown in column i + 1; sub-items past the last column (the row's database key) are row data.
-struct ListItem
-{
-    QString caption;
-    int imageIndex = 0;
-    QStringList subItems;
-    bool checked = false;
-
-    QString subItem(int i) const { return i >= 0 && i < subItems.size() ? subItems[i] : QString(); }
-};
-
-struct ListColumn
-{
-    QString caption;
-    int width = 80;
-    QIcon icon;
-};
-
-// The colours of one row as it is drawn; a draw hook may change them.
-struct ListRowColors
-{
-    QColor text;
-    QColor background;
-};
-
-class ListModel : public QAbstractTableModel
-{
-    Q_OBJECT
-public:
-    using DrawHook = std::function<void(int row, const ListItem& item, ListRowColors& colors)>;
-
-    explicit ListModel(QObject* parent = nullptr);
-
-    void setColumns(const QList<ListColumn>& columns);
-    const QList<ListColumn>& columns() const { return m_columns; }
-    void setImages(const QList<QIcon>& images);
-    void setCheckBoxes(bool on) { m_checkBoxes = on; }
-    void setDrawHook(DrawHook hook) { m_drawHook = std::move(hook); }
-    void setNormalTextColor(const QColor& color) { m_normalText = color; }
-
-    int count() const { return int(m_items.size()); }
-    const ListItem& item(int row) const { return m_items[size_t(row)]; }
-    // Changes a row in place and repaints it.
-    void setItem(int row, const ListItem& item);
-    void setChecked(int row, bool checked);
-    void setSubItem(int row, int subItem, const QString& text);
-
-    // "Suspend painting, clear, add rows, resume" as one model reset.
-    void beginUpdate();
-    void endUpdate();
-    bool updating() const { return m_updating; }
-    void clear();
-    int addItem(ListItem item);
-    void removeRowsAt(QList<int> rows);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-signals:
-    void itemChecked(int row);
-
-private:
-    void rowChanged(int row);
-
-    QList<ListColumn> m_columns;
-    QList<QIcon> m_images;
-    std::vector<ListItem> m_items;
-    DrawHook m_drawHook;
-    QColor m_normalText;
-    bool m_checkBoxes = false;
-    bool m_updating = false;
-};
 
 // A report-style list view over ListModel: uniform rows, whole-row multi-selection, optional check
 // boxes. Clicking a check box toggles it without changing the selection.

@@ -3,6 +3,7 @@
 #include "app/pPublic.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QString SafePathName(const QString& name)
 {
@@ -35,6 +36,11 @@ QString GroupRecordFolder(const QString& groupName)
 QString RecordingFile(const QString& groupFolder, const QString& orderId)
 {
     return groupFolder + SafePathName(orderId) + QStringLiteral(".wav");
+}
+
+bool HasRecording(const QString& groupFolder, const QString& orderId)
+{
+    return !orderId.isEmpty() && QFileInfo(RecordingFile(groupFolder, orderId)).isFile();
 }
 
 RecordingMarks::RecordingMarks(const QString& groupFolder)

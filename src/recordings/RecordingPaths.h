@@ -17,6 +17,9 @@ QString GroupRecordFolder(const QString& groupName);
 // The recording of an order number in a group's recording folder (folder with a trailing "/").
 QString RecordingFile(const QString& groupFolder, const QString& orderId);
 
+// As the list marks recordings: an order number has one when its file exists in the group's folder;
+// an empty one has none.
+bool HasRecording(const QString& groupFolder, const QString& orderId);
 
 // The recording marks of one load of the passenger list: the group folder is listed once, and an
 // order number is marked "有" when its recording is among the files (compared case-sensitively).

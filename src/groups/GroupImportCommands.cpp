@@ -1,17 +1,10 @@
 // The group import of the group management window: one group per data line of a CSV file.
-#include "app/CsvImport.h"
+#include "app/CsvImportCommand.h"
+#include "groups/GroupStatements.h"
 #include "groups/pGroupAdmin.h"
 
 #include <QFrame>
 #include <QLabel>
-
-namespace {
-QStringList GroupImportStatement(const QString& line)
-{
-    return {QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation)"),
-            QStringLiteral("Select ") + ImportValues(line)};
-}
-}
 
 void TfrmGroupAdmin::ImportClick_(QObject*)
 {
