@@ -18,7 +18,7 @@ QString NewDatabasePassword()
 {
     quint32 words[8];
     QRandomGenerator::system()->fillRange(words);
-    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
 }
 
 void CreateDatabaseFile(const QString& path, const QString& password)
