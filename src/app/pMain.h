@@ -127,15 +127,19 @@ public:
     void TimerTimer_(QObject* Sender = nullptr);
     void InputOrderIDKeyPress_(QObject* Sender, QChar& Key);
     void ComfirmOrderIDClick_(QObject* Sender = nullptr);
-    QString GetCardID(int row) const;
+    // The passenger of the row (found pending by the batch) becomes the current one: BatchRowIndex takes
+    // the row, which is selected (other selections stay); returns its ID-card number without blanks at
+    // either end. A row of -1 (none pending) gives an empty number.
+    QString GetCardID(int row);
 
     // Recordings (recordings/RecordingCommands.cpp).
     void RecordVoiceClick_(QObject* Sender = nullptr);
     void PlaySoundClick_(QObject* Sender = nullptr);
     void MediaPlayerNotify_(QObject* Sender = nullptr);
     void TimerPlayTimer_(QObject* Sender = nullptr);
-    int GetCheckItemIndex(int from) const;
-    void PlaySingle_(int row);
+    // The first checked row in list order, which is also selected; -1 when no row is checked.
+    int GetCheckItemIndex();
+    void PlaySingle_(const QString& fileName);
 
     // The recording folder follows the selected group and the passenger list reloads: after the group
     // selector was filled or changed.
@@ -250,6 +254,8 @@ private:
     void PlaceProcessPanel();
 
     bool m_shown = false;
+    // Batch dialing's current passenger: its row in the list, -1 for none.
+    int BatchRowIndex = -1;
 };
 
 // The main window of the running program, null until it is created.

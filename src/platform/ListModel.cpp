@@ -22,6 +22,12 @@ void ListModel::rowChanged(int row)
         emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
 }
 
+int ListModel::firstCheckedRow() const
+{
+    const auto it = std::find_if(m_items.begin(), m_items.end(), [](const ListItem& item) { return item.checked; });
+    return it == m_items.end() ? -1 : int(it - m_items.begin());
+}
+
 void ListModel::setItem(int row, const ListItem& item)
 {
     m_items[size_t(row)] = item;

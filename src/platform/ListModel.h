@@ -52,6 +52,8 @@ public:
     void setNormalTextColor(const QColor& color) { m_normalText = color; }
 
     int count() const { return int(m_items.size()); }
+    // The first row with a check mark, -1 when none has one.
+    int firstCheckedRow() const;
     const ListItem& item(int row) const { return m_items[size_t(row)]; }
     // Changes a row in place and repaints it.
     void setItem(int row, const ListItem& item);

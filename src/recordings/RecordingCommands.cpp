@@ -6,5 +6,12 @@ void TfrmMain::RecordVoiceClick_(QObject*) {}
 void TfrmMain::PlaySoundClick_(QObject*) {}
 void TfrmMain::MediaPlayerNotify_(QObject*) {}
 void TfrmMain::TimerPlayTimer_(QObject*) {}
-int TfrmMain::GetCheckItemIndex(int) const { return -1; }
-void TfrmMain::PlaySingle_(int) {}
+void TfrmMain::PlaySingle_(const QString&) {}
+
+int TfrmMain::GetCheckItemIndex()
+{
+    const int row = RzListView_->model()->firstCheckedRow();
+    if (row >= 0)
+        RzListView_->setSelected(row, true);
+    return row;
+}

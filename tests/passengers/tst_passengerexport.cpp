@@ -5,6 +5,7 @@
 #include "common/TestFolder.h"
 #include "common/TestRegistry.h"
 #include "passengers/PassengerExport.h"
+#include "passengers/PassengerRow.h"
 #include "platform/Errors.h"
 
 #include <QAction>
@@ -129,6 +130,7 @@ private slots:
     void checkAndSelectCommands_data();
     void checkAndSelectCommands();
     void checkBoxFollowsOnlyItsOwnClicks();
+    void firstCheckedAndBatchRowsAreSelected();
     void exportValue_data();
     void exportValue();
     void exportLinesFollowTheColumns();
@@ -209,6 +211,28 @@ void TestCheckMarksAndExport::checkBoxFollowsOnlyItsOwnClicks()
     QVERIFY(main->chkSelect->isChecked());
     QCOMPARE(checkedRows(main), QList<int>{});
     QVERIFY(selectedRows(main).isEmpty());
+}
+
+void TestCheckMarksAndExport::firstCheckedAndBatchRowsAreSelected()
+{
+    TestFolder folder;
+    TfrmMain* main = startWith(folder, Passengers);
+    QVERIFY(main);
+    main->RzListView_->setSelected(0, true);
+    QCOMPARE(main->GetCheckItemIndex(), -1);
+    QCOMPARE(selectedRows(main), QList<int>{0});
+
+    // The first checked row in list order is selected too; other selections stay.
+    setChecks(main, {3, 2});
+    QCOMPARE(main->GetCheckItemIndex(), 2);
+    QCOMPARE(selectedRows(main), (QList<int>{0, 2}));
+
+    // The batch's current passenger: its row is selected and its card number comes without blanks.
+    main->RzListView_->model()->setSubItem(3, PassengerRow::Card, QStringLiteral(" 140 "));
+    QCOMPARE(main->GetCardID(3), QStringLiteral("140"));
+    QCOMPARE(selectedRows(main), (QList<int>{0, 2, 3}));
+    QCOMPARE(main->GetCardID(-1), QString());
+    QCOMPARE(selectedRows(main), (QList<int>{0, 2, 3}));
 }
 
 void TestCheckMarksAndExport::exportValue_data()
