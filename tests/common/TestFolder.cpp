@@ -11,6 +11,7 @@
 #include "telephony/SimulatedUbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <memory>
 
 TestFolder::TestFolder()
@@ -77,4 +78,37 @@ qint64 TestFolder::number(const QString& sql)
     q.add(sql);
     q.open();
     return q.eof() ? 0 : q.field(0).asInteger();
+}
+
+void AddGroup(TestFolder& folder, const QString& name, const QString& train, int date, int from, int to)
+{
+    folder.exec(QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) "
+                               "Select '%1','%2',%3,%4,%5")
+                    .arg(SqlEscape(name), SqlEscape(train))
+                    .arg(date)
+                    .arg(from)
+                    .arg(to));
+}
+
+TfrmMain* StartWith(TestFolder& folder, const QList<TestPassenger>& passengers, const QStringList& recordings)
+{
+    if (!StartUp())
+        return nullptr;
+    AddGroup(folder, QStringLiteral("A"));
+    for (int i = 0; i < passengers.size(); ++i) {
+        const TestPassenger& p = passengers[i];
+        folder.exec(QStringLiteral("insert into _Customer(uGroup,Seq,CustomerName,CardID,OrderID,Status,Remark) "
+                                   "Select 1,'%1','%2','%3','%4',%5,'%6'")
+                        .arg(QString::number(i + 1), SqlEscape(p.name), SqlEscape(p.card), SqlEscape(p.order),
+                             QString::number(p.status), SqlEscape(p.remark)));
+    }
+    ShutDown();
+    const QString groupFolder = folder.path() + QStringLiteral("RecordSave/A/");
+    QDir().mkpath(groupFolder);
+    for (const QString& name : recordings) {
+        QFile f(groupFolder + name);
+        if (!f.open(QIODevice::WriteOnly))
+            return nullptr;
+    }
+    return folder.startMainWindow();
 }

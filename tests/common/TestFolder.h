@@ -39,3 +39,22 @@ private:
     QTemporaryDir m_dir;
     bool m_valid = false;
 };
+
+// A group as the database holds it (the date as a number). Runs on the program's connection.
+void AddGroup(TestFolder& folder, const QString& name, const QString& train = QStringLiteral("K12"),
+              int date = 115, int from = 3, int to = 17);
+
+// A passenger of the group "A" that StartWith makes.
+struct TestPassenger
+{
+    QString name{};
+    QString card{};
+    QString order{};
+    int status = 0;
+    QString remark{};
+};
+
+// The group "A" (key 1) with these passengers (keys and sequence numbers 1, 2, ... in this order) and
+// these files in its recording folder; starts the program and returns its main window showing them, or
+// null on failure.
+TfrmMain* StartWith(TestFolder& folder, const QList<TestPassenger>& passengers, const QStringList& recordings = {});

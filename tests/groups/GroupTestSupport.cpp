@@ -1,7 +1,6 @@
 #include "GroupTestSupport.h"
 
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/TestFolder.h"
 #include "data/SqlQuery.h"
 #include "data/pADOMain.h"
@@ -44,16 +43,6 @@ void WhenModal::poll()
         m_leftOpen = true;
         modal->close();
     }
-}
-
-void AddGroup(TestFolder& folder, const QString& name, const QString& train, int date, int from, int to)
-{
-    folder.exec(QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) "
-                               "Select '%1','%2',%3,%4,%5")
-                    .arg(SqlEscape(name), SqlEscape(train))
-                    .arg(date)
-                    .arg(from)
-                    .arg(to));
 }
 
 void AddPassengers(TestFolder& folder, int group, int count)

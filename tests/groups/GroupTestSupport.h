@@ -41,9 +41,6 @@ private:
     bool m_strangerClosed = false;
 };
 
-// A group as the database holds it (the date as a number).
-void AddGroup(TestFolder& folder, const QString& name, const QString& train = QStringLiteral("K12"),
-              int date = 115, int from = 3, int to = 17);
 // count passengers of the group with the key group.
 void AddPassengers(TestFolder& folder, int group, int count);
 

@@ -16,40 +16,6 @@
 #include <QTest>
 
 namespace {
-struct Passenger
-{
-    QString name;
-    QString card;
-    QString order;
-    int status = 0;
-};
-
-// The group "A" with these passengers (keys 1, 2, ... in this order) and these files in its recording
-// folder; returns the main window showing them.
-TfrmMain* startWith(TestFolder& folder, const QList<Passenger>& passengers, const QStringList& recordings = {})
-{
-    if (!StartUp())
-        return nullptr;
-    folder.exec(QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) "
-                               "Select 'A','K12',115,3,17"));
-    for (int i = 0; i < passengers.size(); ++i) {
-        const Passenger& p = passengers[i];
-        folder.exec(QStringLiteral("insert into _Customer(uGroup,Seq,CustomerName,CardID,OrderID,Status) "
-                                   "Select 1,'%1','%2','%3','%4',%5")
-                        .arg(QString::number(i + 1), SqlEscape(p.name), SqlEscape(p.card), SqlEscape(p.order),
-                             QString::number(p.status)));
-    }
-    ShutDown();
-    const QString groupFolder = folder.path() + QStringLiteral("RecordSave/A/");
-    QDir().mkpath(groupFolder);
-    for (const QString& name : recordings) {
-        QFile f(groupFolder + name);
-        if (!f.open(QIODevice::WriteOnly))
-            return nullptr;
-    }
-    return folder.startMainWindow();
-}
-
 QString groupFolderOf(TestFolder& folder)
 {
     return folder.path() + QStringLiteral("RecordSave/A/");
@@ -123,10 +89,10 @@ void trigger(TfrmMain* main, const QString& item)
     action->trigger();
 }
 
-const QList<Passenger> FourPassengers{{QStringLiteral("张三"), QStringLiteral("110"), QStringLiteral("E1"), 2},
-                                      {QStringLiteral("李四"), QStringLiteral("120"), QStringLiteral("E2"), 2},
-                                      {QStringLiteral("王五"), QStringLiteral("130"), QString(), 1},
-                                      {QStringLiteral("赵六"), QStringLiteral("140"), QStringLiteral("E4"), 2}};
+const QList<TestPassenger> FourPassengers{{.name = "张三", .card = "110", .order = "E1", .status = 2},
+                                      {.name = "李四", .card = "120", .order = "E2", .status = 2},
+                                      {.name = "王五", .card = "130", .status = 1},
+                                      {.name = "赵六", .card = "140", .order = "E4", .status = 2}};
 }
 
 class TestPassengerEdit : public QObject
@@ -188,7 +154,7 @@ void TestPassengerEdit::fieldEdit()
     QFETCH(QString, input);
     QFETCH(QString, firstLine);
     TestFolder folder;
-    TfrmMain* main = startWith(folder, FourPassengers);
+    TfrmMain* main = StartWith(folder, FourPassengers);
     QVERIFY(main);
     // Three rows selected, the last one first: only the first in list order is edited.
     select(main, {3, 1, 2});
@@ -235,7 +201,7 @@ void TestPassengerEdit::cancelledEditChangesNothing()
     QFETCH(QString, item);
     TestFolder folder;
     // The row's recording exists, so a wrong order of steps in the order edit would show here too.
-    TfrmMain* main = startWith(folder, FourPassengers, {QStringLiteral("E1.wav")});
+    TfrmMain* main = StartWith(folder, FourPassengers, {QStringLiteral("E1.wav")});
     QVERIFY(main);
     select(main, {0});
     const QStringList rowsBefore = listRows(main);
@@ -268,7 +234,7 @@ void TestPassengerEdit::withoutSelection()
     QFETCH(QString, item);
     QFETCH(QString, warning);
     TestFolder folder;
-    TfrmMain* main = startWith(folder, FourPassengers);
+    TfrmMain* main = StartWith(folder, FourPassengers);
     QVERIFY(main);
     main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main));
@@ -321,9 +287,9 @@ void TestPassengerEdit::orderEditRenamesTheRecording()
     QFETCH(QString, mark);
     TestFolder folder;
     // Two passengers of one batch share the order number E1.
-    TfrmMain* main = startWith(folder,
-                               {{QStringLiteral("张三"), QStringLiteral("110"), QStringLiteral("E1"), 2},
-                                {QStringLiteral("李四"), QStringLiteral("120"), QStringLiteral("E1"), 2}},
+    TfrmMain* main = StartWith(folder,
+                               {{.name = "张三", .card = "110", .order = "E1", .status = 2},
+                                {.name = "李四", .card = "120", .order = "E1", .status = 2}},
                                filesBefore);
     QVERIFY(main);
     select(main, {0});
@@ -377,7 +343,7 @@ void TestPassengerEdit::setStatus()
     QFETCH(int, stored);
     QFETCH(QString, firstLine);
     TestFolder folder;
-    TfrmMain* main = startWith(folder, FourPassengers, {QStringLiteral("E1.wav")});
+    TfrmMain* main = StartWith(folder, FourPassengers, {QStringLiteral("E1.wav")});
     QVERIFY(main);
     select(main, {0, 1, 2});
     main->RzListView_->model()->setChecked(0, true);
@@ -414,7 +380,7 @@ void TestPassengerEdit::setStatus()
 void TestPassengerEdit::statusAnsweredNoChangesNothing()
 {
     TestFolder folder;
-    TfrmMain* main = startWith(folder, FourPassengers);
+    TfrmMain* main = StartWith(folder, FourPassengers);
     QVERIFY(main);
     select(main, {0, 2});
     main->RzListView_->model()->setChecked(0, true);
@@ -433,7 +399,7 @@ void TestPassengerEdit::statusAnsweredNoChangesNothing()
 void TestPassengerEdit::rowsOutsideTheFilterStayUntilReload()
 {
     TestFolder folder;
-    TfrmMain* main = startWith(folder, FourPassengers);
+    TfrmMain* main = StartWith(folder, FourPassengers);
     QVERIFY(main);
     // The filter shows booked passengers only.
     main->Status_->setCurrentIndex(3);
@@ -481,7 +447,7 @@ void TestPassengerEdit::deleteRows()
     QFETCH(QStringList, names);
     QFETCH(QStringList, checked);
     TestFolder folder;
-    TfrmMain* main = startWith(folder, FourPassengers, {QStringLiteral("E2.wav")});
+    TfrmMain* main = StartWith(folder, FourPassengers, {QStringLiteral("E2.wav")});
     QVERIFY(main);
     main->RzListView_->model()->setChecked(0, true);
     main->RzListView_->model()->setChecked(3, true);
@@ -514,7 +480,7 @@ void TestPassengerEdit::deleteRows()
 void TestPassengerEdit::databaseErrors()
 {
     TestFolder folder;
-    TfrmMain* main = startWith(folder, FourPassengers);
+    TfrmMain* main = StartWith(folder, FourPassengers);
     QVERIFY(main);
     select(main, {0});
     folder.exec(QStringLiteral("drop table _Customer"));

@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "app/pPublic.h"
+#include "common/FailingDevice.h"
 #include "common/TestFolder.h"
 #include "common/TestRegistry.h"
 #include "passengers/PassengerExport.h"
@@ -20,22 +21,10 @@
 #include <QTest>
 
 namespace {
-// Group "A" with passengers given as name, card, remark (keys 1, 2, ...); returns the main window.
-TfrmMain* startWith(TestFolder& folder, const QList<QStringList>& passengers)
-{
-    if (!StartUp())
-        return nullptr;
-    folder.exec(QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) "
-                               "Select 'A','K12',115,3,17"));
-    int seq = 0;
-    for (const QStringList& p : passengers)
-        folder.exec(QStringLiteral("insert into _Customer(uGroup,Seq,CustomerName,CardID,Remark) Select 1,'%1','%2','%3','%4'")
-                        .arg(QString::number(++seq), SqlEscape(p[0]), SqlEscape(p[1]), SqlEscape(p[2])));
-    ShutDown();
-    return folder.startMainWindow();
-}
-
-const QList<QStringList> Passengers{{"张三", "110", ""}, {"李四", "120", "靠窗,下铺"}, {"王五", "130", ""}, {"赵六", "140", ""}};
+const QList<TestPassenger> Passengers{{.name = "张三", .card = "110"},
+                                      {.name = "李四", .card = "120", .remark = "靠窗,下铺"},
+                                      {.name = "王五", .card = "130"},
+                                      {.name = "赵六", .card = "140"}};
 
 QList<int> checkedRows(const TfrmMain* main)
 {
@@ -108,17 +97,6 @@ QString fromGb18030(const QByteArray& bytes)
 
 const QStringList Header{"状态", "序号", "姓名", "身份证号", "录音", "订单号", "备注", "监控"};
 
-// A device whose every write fails, as a full disk does.
-class FailingDevice : public QIODevice
-{
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64) override
-    {
-        setErrorString(QStringLiteral("No space left on device"));
-        return -1;
-    }
-};
 }
 
 class TestCheckMarksAndExport : public QObject
@@ -170,7 +148,7 @@ void TestCheckMarksAndExport::checkAndSelectCommands()
     QFETCH(QList<int>, checked);
     QFETCH(QList<int>, selectedAfter);
     TestFolder folder;
-    TfrmMain* main = startWith(folder, Passengers);
+    TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
     setChecks(main, {1, 2});
     for (int row : selected)
@@ -188,7 +166,7 @@ void TestCheckMarksAndExport::checkAndSelectCommands()
 void TestCheckMarksAndExport::checkBoxFollowsOnlyItsOwnClicks()
 {
     TestFolder folder;
-    TfrmMain* main = startWith(folder, Passengers);
+    TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
     const QList<int> all{0, 1, 2, 3};
     QVERIFY(!main->chkSelect->isChecked());
@@ -216,7 +194,7 @@ void TestCheckMarksAndExport::checkBoxFollowsOnlyItsOwnClicks()
 void TestCheckMarksAndExport::firstCheckedAndBatchRowsAreSelected()
 {
     TestFolder folder;
-    TfrmMain* main = startWith(folder, Passengers);
+    TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
     main->RzListView_->setSelected(0, true);
     QCOMPARE(main->GetCheckItemIndex(), -1);
@@ -297,7 +275,7 @@ void TestCheckMarksAndExport::failingDevice()
 void TestCheckMarksAndExport::exportSelectedRows()
 {
     TestFolder folder;
-    TfrmMain* main = startWith(folder, Passengers);
+    TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
     main->RzListView_->model()->setSubItem(3, 6, QStringLiteral("已拨"));
     for (int row : {3, 1, 0})
@@ -342,7 +320,7 @@ void TestCheckMarksAndExport::exportSelectedRows()
 void TestCheckMarksAndExport::exportOfOneRowIsTwoLines()
 {
     TestFolder folder;
-    TfrmMain* main = startWith(folder, Passengers);
+    TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
     main->RzListView_->model()->setItem(
         0, ListItem{QStringLiteral("已订票"), 2, {"1", "张三", "110", "有", "E1", " 靠窗 ", "", "1"}, false});
@@ -363,7 +341,7 @@ void TestCheckMarksAndExport::exportOfOneRowIsTwoLines()
 void TestCheckMarksAndExport::exportOfAFilteredList()
 {
     TestFolder folder;
-    TfrmMain* main = startWith(folder, Passengers);
+    TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
     main->Keyword_->setText(QStringLiteral("李"));
     QTest::mouseClick(main->SourceSearch_, Qt::LeftButton);
@@ -392,7 +370,7 @@ void TestCheckMarksAndExport::exportStops()
     QFETCH(bool, selected);
     QFETCH(int, requests);
     TestFolder folder;
-    TfrmMain* main = startWith(folder, Passengers);
+    TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
     if (selected)
         main->RzListView_->setSelected(1, true);
@@ -425,7 +403,7 @@ void TestCheckMarksAndExport::unwritableTarget()
 {
     QFETCH(QString, name);
     TestFolder folder;
-    TfrmMain* main = startWith(folder, Passengers);
+    TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
     QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("RecordSave"))));
     main->RzListView_->setSelected(0, true);

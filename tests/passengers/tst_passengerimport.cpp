@@ -49,20 +49,14 @@ QString writeFile(TestFolder& folder, const QByteArray& bytes)
     return path;
 }
 
-void addGroup(TestFolder& folder, const QString& name)
-{
-    folder.exec(QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) "
-                               "Select '%1','K12',115,3,17").arg(name));
-}
-
 // Groups A (key 1) and the newer B (key 2). The window starts on B; the user chooses A, so the rows
 // must take the selected group's key, not the first item's.
 TfrmMain* startOnGroupA(TestFolder& folder)
 {
     if (!StartUp())
         return nullptr;
-    addGroup(folder, QStringLiteral("A"));
-    addGroup(folder, QStringLiteral("B"));
+    AddGroup(folder, QStringLiteral("A"));
+    AddGroup(folder, QStringLiteral("B"));
     ShutDown();
     TfrmMain* main = folder.startMainWindow();
     if (!main)

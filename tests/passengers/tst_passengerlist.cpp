@@ -28,12 +28,6 @@ QStringList column(const TfrmMain* main, int subItem)
     return ListTexts(main->RzListView_, subItem);
 }
 
-void addGroup(TestFolder& folder, const QString& name, const QString& date = QStringLiteral("0115"))
-{
-    folder.exec(QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) "
-                               "Select '%1','K12',%2,3,17").arg(SqlEscape(name), date));
-}
-
 void addPassenger(TestFolder& folder, int group, const QString& seq, const QString& name, const QString& card,
                   const QString& orderId = {}, int status = -1)
 {
@@ -114,8 +108,8 @@ void TestPassengerList::firstShowingListsTheNewestGroup()
 {
     TestFolder folder;
     QVERIFY(StartUp());
-    addGroup(folder, QStringLiteral("  旧组 "), QStringLiteral("5"));
-    addGroup(folder, QStringLiteral("新组"));
+    AddGroup(folder, QStringLiteral("  旧组 "), QStringLiteral("K12"), 5);
+    AddGroup(folder, QStringLiteral("新组"));
     addPassenger(folder, 2, QStringLiteral("1"), QStringLiteral("张三"), QStringLiteral("110"));
     addPassenger(folder, 2, QStringLiteral("2"), QStringLiteral("李四"), QStringLiteral("120"), QString(), 2);
     addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("王五"), QStringLiteral("130"));
@@ -171,7 +165,7 @@ void TestPassengerList::filterAndKeyword()
     QFETCH(QStringList, names);
     TestFolder folder;
     QVERIFY(StartUp());
-    addGroup(folder, QStringLiteral("A"));
+    AddGroup(folder, QStringLiteral("A"));
     addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("O'Neil"), QStringLiteral("220"));
     addPassenger(folder, 1, QStringLiteral("2"), QStringLiteral("张 三"), QStringLiteral("330"), QString(), 0);
     addPassenger(folder, 1, QStringLiteral("3"), QStringLiteral("李四"), QStringLiteral("440"), QString(), 1);
@@ -198,7 +192,7 @@ void TestPassengerList::recordingMarks()
 {
     TestFolder folder;
     QVERIFY(StartUp());
-    addGroup(folder, QStringLiteral("A"));
+    AddGroup(folder, QStringLiteral("A"));
     addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("有录音"), QStringLiteral("1"), QStringLiteral("E1"), 2);
     addPassenger(folder, 1, QStringLiteral("2"), QStringLiteral("无文件"), QStringLiteral("2"), QStringLiteral("E2"), 2);
     addPassenger(folder, 1, QStringLiteral("3"), QStringLiteral("无订单"), QStringLiteral("3"));
@@ -218,7 +212,7 @@ void TestPassengerList::unknownStatusCode()
 {
     TestFolder folder;
     QVERIFY(StartUp());
-    addGroup(folder, QStringLiteral("A"));
+    AddGroup(folder, QStringLiteral("A"));
     addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("1"), QString(), 7);
     ShutDown();
     TfrmMain* main = folder.startMainWindow();
@@ -248,8 +242,8 @@ void TestPassengerList::groupsAtoBtoAFindTheirRecordings()
 {
     TestFolder folder;
     QVERIFY(StartUp());
-    addGroup(folder, QStringLiteral("A"));
-    addGroup(folder, QStringLiteral("B"), QStringLiteral("0302"));
+    AddGroup(folder, QStringLiteral("A"));
+    AddGroup(folder, QStringLiteral("B"), QStringLiteral("K12"), 302);
     addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("E1"), 2);
     addPassenger(folder, 2, QStringLiteral("1"), QStringLiteral("乙"), QStringLiteral("2"), QStringLiteral("E1"), 2);
     touch(folder.path() + QStringLiteral("RecordSave/A/E1.wav"));
@@ -279,7 +273,7 @@ void TestPassengerList::hostileGroupNamesStayInsideTheRecordingFolder()
     TestFolder folder;
     QVERIFY(StartUp());
     for (const char* name : {"..", "../x", "a/b", "c:\\d*?", "春运 2027"})
-        addGroup(folder, QString::fromUtf8(name));
+        AddGroup(folder, QString::fromUtf8(name));
     ShutDown();
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
@@ -296,12 +290,12 @@ void TestPassengerList::getGroupListAloneMovesNothing()
 {
     TestFolder folder;
     QVERIFY(StartUp());
-    addGroup(folder, QStringLiteral("A"));
+    AddGroup(folder, QStringLiteral("A"));
     addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("1"));
     ShutDown();
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
-    addGroup(folder, QStringLiteral("B"));
+    AddGroup(folder, QStringLiteral("B"));
     const QString before = RecordPath;
     QSignalSpy activated(main->Grouplist_, &QComboBox::activated);
     main->GetGroupList();
@@ -343,7 +337,7 @@ void TestPassengerList::failedLoadLeavesNoProgressPanel()
 {
     TestFolder folder;
     QVERIFY(StartUp());
-    addGroup(folder, QStringLiteral("A"));
+    AddGroup(folder, QStringLiteral("A"));
     ShutDown();
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
