@@ -9,8 +9,7 @@ ImportOutcome RunImportLines(SqlQuery& query, const QStringList& lines, const Im
 {
     ImportOutcome outcome;
     const int total = int(lines.size()) - 1;
-    Connection& connection = query.connection();
-    connection.begin();
+    Transaction transaction(query.connection());
     try {
         for (int i = 1; i <= total; ++i) {
             const QString& line = lines[i];
@@ -18,9 +17,7 @@ ImportOutcome RunImportLines(SqlQuery& query, const QStringList& lines, const Im
                 continue;
             if (progress)
                 progress(i, total);
-            query.clear();
-            for (const QString& part : statement(line))
-                query.add(part);
+            query.setLines(statement(line));
             query.execute();
             ++outcome.imported;
         }
@@ -30,17 +27,18 @@ ImportOutcome RunImportLines(SqlQuery& query, const QStringList& lines, const Im
     }
     // The rows before a failure stay. Should the engine have rolled the whole transaction back
     // (a full disk, say), none of them did.
-    if (connection.inTransaction()) {
-        try {
-            connection.commit();
-        } catch (const std::exception& e) {
-            connection.rollback();
+    if (!transaction.active()) {
+        if (outcome.failed)
             outcome.imported = 0;
-            outcome.failed = true;
-            outcome.error = QString::fromUtf8(e.what());
-        }
-    } else if (outcome.failed) {
+        return outcome;
+    }
+    try {
+        transaction.commit();
+    } catch (const std::exception& e) {
+        // The guard rolls back what is left as it goes.
         outcome.imported = 0;
+        outcome.failed = true;
+        outcome.error = QString::fromUtf8(e.what());
     }
     return outcome;
 }

@@ -15,7 +15,9 @@ Connection::~Connection() = default;
 
 void Connection::fail() const
 {
-    throw DatabaseError(QString::fromUtf8(m_db ? sqlite3_errmsg(m_db.get()) : "database not open"));
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("database not open"));
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), sqlite3_errcode(m_db.get()));
 }
 
 void Connection::openFile(const QString& path, const QString& password, int flags)
@@ -27,7 +29,7 @@ void Connection::openFile(const QString& path, const QString& password, int flag
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
         m_db.reset();
-        throw DatabaseError(text);
+        throw DatabaseError(text, rc);
     }
     const QByteArray key = password.toUtf8();
     if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
@@ -67,10 +69,11 @@ void Connection::executeScript(const QString& sql)
     if (!m_db)
         fail();
     char* message = nullptr;
-    if (sqlite3_exec(m_db.get(), sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db.get(), sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db.get()));
         sqlite3_free(message);
-        throw DatabaseError(text);
+        throw DatabaseError(text, rc);
     }
 }
 
@@ -93,4 +96,31 @@ void Connection::rollback()
 bool Connection::inTransaction() const
 {
     return m_db && sqlite3_get_autocommit(m_db.get()) == 0;
+}
+
+Transaction::Transaction(Connection& connection) : m_connection(connection)
+{
+    m_connection.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (m_committed)
+        return;
+    try {
+        m_connection.rollback();
+    } catch (...) {
+        // A destructor throws nothing; the engine ends the transaction with the connection at the latest.
+    }
+}
+
+void Transaction::commit()
+{
+    m_connection.commit();
+    m_committed = true;
+}
+
+bool Transaction::active() const
+{
+    return !m_committed && m_connection.inTransaction();
 }

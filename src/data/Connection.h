@@ -24,7 +24,7 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const { return m_db.get(); }
 
-    // Transactions, for imports that run many statements: see CsvImport.
+    // Transactions, for imports that run many statements: see Transaction and CsvImport.
     void begin();
     void commit();
     void rollback();
@@ -44,4 +44,24 @@ private:
     void openFile(const QString& path, const QString& password, int flags);
 
     std::unique_ptr<sqlite3, Closer> m_db;
+};
+
+// A transaction that lasts as long as the guard: rolled back in the destructor unless commit() ran, so
+// that no error, thrown or not, leaves one open. A failing commit throws, and the destructor then rolls
+// back whatever the engine still holds.
+class Transaction
+{
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    // False once committed, or when the engine itself rolled the whole transaction back (a full disk).
+    bool active() const;
+
+private:
+    Connection& m_connection;
+    bool m_committed = false;
 };
