@@ -1,0 +1,71 @@
+#include "telephony/QuickDial.h"
+
+#include "app/pPublic.h"
+
+#include <QTime>
+
+#include <limits>
+
+namespace {
+
+const QString WaitOpen = QStringLiteral("{");
+const QString WaitClose = QStringLiteral("}");
+
+// Splits at most this often; what follows the last cut stays one segment.
+constexpr int MaxSegments = 9999;
+
+}
+
+DialSegment ParseDialSegment(const QString& segment)
+{
+    DialSegment result;
+    QString waitText = QStringLiteral("0");
+    result.digits = segment;
+    if (const qsizetype open = segment.indexOf(WaitOpen); open >= 0) {
+        result.digits = segment.left(open);
+        waitText = TextBetween(segment, WaitOpen, QString());
+    }
+    double seconds = 0;
+    if (IsNumberText(waitText))
+        seconds = waitText.toDouble();
+    // A wait longer than the timers can hold is as good as for ever; keep it within them.
+    const double ms = qMin(seconds * 1000.0, double(std::numeric_limits<int>::max()));
+    result.waitMs = int(qRound64(ms));
+    result.waitText = QString::number(seconds, 'f', QLocale::FloatingPointShortest);
+    return result;
+}
+
+bool HasWaits(const QString& text)
+{
+    return text.contains(WaitClose);
+}
+
+bool RunQuickDial(const QString& text, QuickDialHost& host)
+{
+    const QStringList segments = SplitText(text, WaitClose, MaxSegments);
+    for (const QString& part : segments) {
+        host.processEvents();
+        if (host.isEnding())
+            return false;
+        if (host.takeStopRequest()) {
+            host.monitor(QStringLiteral("停止"));
+            break;
+        }
+        const DialSegment segment = ParseDialSegment(part);
+        host.monitor(QStringLiteral("拨号:") + segment.digits);
+        if (!segment.digits.isEmpty())
+            host.dial(segment.digits);
+        if (host.isEnding())
+            return false;
+        host.monitor(QStringLiteral("等待:") + segment.waitText + QStringLiteral("s"));
+        host.wait(segment.waitMs);
+        if (host.isEnding())
+            return false;
+    }
+    return true;
+}
+
+QString MonitorLine(const QTime& time, const QString& message)
+{
+    return QStringLiteral("[") + time.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("] ") + message;
+}

@@ -1,0 +1,34 @@
+#include "telephony/VoiceBoxLink.h"
+
+#include "app/pPublic.h"
+#include "telephony/VoiceBoxTexts.h"
+
+VoiceBoxLink::VoiceBoxLink(QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_receiver, &UboxEventReceiver::eventReceived, this, &VoiceBoxLink::handleEvent);
+}
+
+int VoiceBoxLink::open()
+{
+    return ubox_open(UboxEventToUiThread, 0);
+}
+
+void VoiceBoxLink::close()
+{
+    ubox_close();
+}
+
+void VoiceBoxLink::handleEvent(const UboxEvent& event)
+{
+    // Whatever goes wrong with one event stays here: the box must never see an error of ours.
+    try {
+        if (event.code == UBOX_EVENT_DEVICE_FOUND)
+            UboxHandle = event.handle;
+        if (const auto line = EventDebugLine(event))
+            emit debugLine(*line);
+        if (event.code == UBOX_EVENT_ON_HOOK)
+            emit hungUp();
+    } catch (...) {
+    }
+}

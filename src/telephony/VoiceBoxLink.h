@@ -1,0 +1,33 @@
+#pragma once
+
+#include "telephony/UboxEventReceiver.h"
+
+#include <QObject>
+#include <QString>
+
+// The program's end of the voice box: opens and closes communication and turns the box's events,
+// which arrive on the user-interface thread in the order the box reported them, into debug lines.
+// Event 1 stores its device handle in UboxHandle before anything else; nothing here changes
+// UboxOpened, which belongs to the commands that open and close.
+class VoiceBoxLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit VoiceBoxLink(QObject* parent = nullptr);
+
+    // ubox_open with the hand-off to this thread: 0 when open, otherwise a result code.
+    int open();
+    void close();
+
+    // What one event does; called for every event that reaches this thread. Never throws.
+    void handleEvent(const UboxEvent& event);
+
+signals:
+    void debugLine(const QString& line);
+    // The line went on hook (event 30).
+    void hungUp();
+
+private:
+    UboxEventReceiver m_receiver;
+};
