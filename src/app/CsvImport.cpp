@@ -45,8 +45,7 @@ ImportOutcome RunImportLines(SqlQuery& query, const QStringList& lines, const Im
 
 QString ImportValues(const QString& line)
 {
-    return QLatin1Char('\'') + SqlEscape(line).replace(QLatin1Char(','), QStringLiteral("','")) +
-           QLatin1Char('\'');
+    return QLatin1Char('\'') + SqlEscape(line).replace(QLatin1Char(','), QStringLiteral("','")) + QLatin1Char('\'');
 }
 
 QString ImportSuccessText(int imported)

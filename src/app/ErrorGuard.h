@@ -30,9 +30,11 @@ void Guarded(QWidget* owner, F&& f) noexcept
 template <typename F>
 auto GuardedSlot(QWidget* owner, F f)
 {
+    // clang-format off
     return [owner, f = std::move(f)](auto&&... args) mutable
         requires std::is_invocable_v<F&, decltype(args)...>
     {
         Guarded(owner, [&] { f(std::forward<decltype(args)>(args)...); });
     };
+    // clang-format on
 }

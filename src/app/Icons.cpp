@@ -82,14 +82,24 @@ QList<QIcon> MakeImageList24()
     QList<QIcon> list;
     for (int i = 0; i < Img24::Count; ++i) {
         switch (i) {
-        case Img24::Groups: list << QIcon(glyph(24, QColor(50, 110, 190), QStringLiteral("组"), Shape::RoundRect)); break;
-        case Img24::Import: list << QIcon(glyph(24, QColor(40, 150, 110), QStringLiteral("入"), Shape::RoundRect)); break;
+        case Img24::Groups:
+            list << QIcon(glyph(24, QColor(50, 110, 190), QStringLiteral("组"), Shape::RoundRect));
+            break;
+        case Img24::Import:
+            list << QIcon(glyph(24, QColor(40, 150, 110), QStringLiteral("入"), Shape::RoundRect));
+            break;
         case Img24::Search: list << QIcon(glyph(24, QColor(70, 110, 160), QStringLiteral("搜"))); break;
         case Img24::Dial: list << QIcon(glyph(24, QColor(40, 150, 70), QStringLiteral("拨"))); break;
-        case Img24::ManualInput: list << QIcon(glyph(24, QColor(90, 100, 170), QStringLiteral("输"), Shape::RoundRect)); break;
-        case Img24::Clear: list << QIcon(glyph(24, QColor(150, 150, 150), QStringLiteral("清"), Shape::RoundRect)); break;
+        case Img24::ManualInput:
+            list << QIcon(glyph(24, QColor(90, 100, 170), QStringLiteral("输"), Shape::RoundRect));
+            break;
+        case Img24::Clear:
+            list << QIcon(glyph(24, QColor(150, 150, 150), QStringLiteral("清"), Shape::RoundRect));
+            break;
         case Img24::CallLine: list << QIcon(glyph(24, QColor(30, 130, 200), QStringLiteral("☎"))); break;
-        case Img24::Batch: list << QIcon(glyph(24, QColor(200, 120, 30), QStringLiteral("批"), Shape::RoundRect)); break;
+        case Img24::Batch:
+            list << QIcon(glyph(24, QColor(200, 120, 30), QStringLiteral("批"), Shape::RoundRect));
+            break;
         case Img24::Confirm: list << QIcon(glyph(24, QColor(40, 160, 60), QStringLiteral("✓"))); break;
         case Img24::Status: list << QIcon(glyph(24, QColor(110, 110, 140), QStringLiteral("?"))); break;
         case Img24::Connect: list << QIcon(glyph(24, QColor(150, 150, 150), QStringLiteral("☎"))); break;

@@ -140,8 +140,7 @@ QWidget* TfrmMain::BuildPassengerArea()
     Status_->setEditable(false);
     const QStringList statusTexts{QStringLiteral("所有"), QStringLiteral("未处理"), QStringLiteral("挂起"),
                                   QStringLiteral("已订票")};
-    const QStringList statusValues{QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1"),
-                                   QStringLiteral("2")};
+    const QStringList statusValues{QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
     for (int i = 0; i < statusTexts.size(); ++i)
         Status_->addItem(statusTexts[i], statusValues[i]);
     Status_->setCurrentIndex(0);

@@ -27,8 +27,8 @@ public:
     QSize sizeHint() const override { return {418, QWidget::sizeHint().height()}; }
 };
 
-QToolButton* toolButton(QWidget* parent, const QString& name, const QString& caption,
-                        const QIcon& icon = {}, Qt::ToolButtonStyle style = Qt::ToolButtonTextOnly)
+QToolButton* toolButton(QWidget* parent, const QString& name, const QString& caption, const QIcon& icon = {},
+                        Qt::ToolButtonStyle style = Qt::ToolButtonTextOnly)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
@@ -72,8 +72,8 @@ QWidget* TfrmMain::BuildRightPanel()
                        ImageList24.value(Img24::Status));
     Tool_->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(Tool_);
-    RecordVoice_ = toolButton(voiceBar, QStringLiteral("_RecordVoice"), QStringLiteral("录音"),
-                              ImageList24.value(Img24::Record));
+    RecordVoice_ =
+        toolButton(voiceBar, QStringLiteral("_RecordVoice"), QStringLiteral("录音"), ImageList24.value(Img24::Record));
     SetTag(RecordVoice_, 0);
     bar->addWidget(RecordVoice_);
     bar->addStretch(1);
@@ -100,8 +100,8 @@ QWidget* TfrmMain::BuildQuickDial()
     CodeID_ = new QLineEdit(PanelDiag_);
     CodeID_->setObjectName(QStringLiteral("_CodeID"));
     CodeID_->setFixedWidth(90);
-    CodeIDButton_ = CodeID_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                       QLineEdit::TrailingPosition);
+    CodeIDButton_ =
+        CodeID_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     CodeIDButton_->setObjectName(QStringLiteral("_CodeIDButton"));
     areaRow->addWidget(CodeID_);
     Tagname_ = new QLineEdit(PanelDiag_);
@@ -127,8 +127,8 @@ QWidget* TfrmMain::BuildQuickDial()
                                ImageList24.value(Img24::ManualInput), Qt::ToolButtonIconOnly);
     RzToolButton1->setToolTip(QStringLiteral("手动输入号码"));
     titleRow->addWidget(RzToolButton1);
-    RzToolButton3 = toolButton(PanelDiag_, QStringLiteral("RzToolButton3"), QString(),
-                               ImageList24.value(Img24::Clear), Qt::ToolButtonIconOnly);
+    RzToolButton3 = toolButton(PanelDiag_, QStringLiteral("RzToolButton3"), QString(), ImageList24.value(Img24::Clear),
+                               Qt::ToolButtonIconOnly);
     RzToolButton3->setToolTip(QStringLiteral("清屏"));
     titleRow->addWidget(RzToolButton3);
     rows->addLayout(titleRow);
@@ -231,12 +231,16 @@ QWidget* TfrmMain::BuildMonitorAndPad()
     SetTooltipBackground(VShowDigit_);
     padColumn->addWidget(VShowDigit_);
 
-    struct Key { const char* name; int tag; const char* face; };
+    struct Key
+    {
+        const char* name;
+        int tag;
+        const char* face;
+    };
     static const Key keys[12] = {
-        {"_Num1", 1, "1"},         {"RzBmpButton1", 2, "2"},  {"RzBmpButton2", 3, "3"},
-        {"RzBmpButton3", 4, "4"},  {"RzBmpButton4", 5, "5"},  {"RzBmpButton5", 6, "6"},
-        {"RzBmpButton6", 7, "7"},  {"RzBmpButton7", 8, "8"},  {"RzBmpButton8", 9, "9"},
-        {"RzBmpButton9", 10, "*"}, {"RzBmpButton10", 0, "0"}, {"RzBmpButton11", 11, "#"},
+        {"_Num1", 1, "1"},        {"RzBmpButton1", 2, "2"},  {"RzBmpButton2", 3, "3"},  {"RzBmpButton3", 4, "4"},
+        {"RzBmpButton4", 5, "5"}, {"RzBmpButton5", 6, "6"},  {"RzBmpButton6", 7, "7"},  {"RzBmpButton7", 8, "8"},
+        {"RzBmpButton8", 9, "9"}, {"RzBmpButton9", 10, "*"}, {"RzBmpButton10", 0, "0"}, {"RzBmpButton11", 11, "#"},
     };
     auto* grid = new QGridLayout;
     grid->setSpacing(4);

@@ -28,9 +28,8 @@ void TfrmMain::BuildMenus()
         QAction* action = menu->addAction(caption);
         if (!name.isEmpty())
             action->setObjectName(name);
-        connect(action, &QAction::triggered, this, GuardedSlot(this, [this, handler, action] {
-            (this->*handler)(action);
-        }));
+        connect(action, &QAction::triggered, this,
+                GuardedSlot(this, [this, handler, action] { (this->*handler)(action); }));
         return action;
     };
 
@@ -77,8 +76,8 @@ void TfrmMain::BuildMenus()
                                      QStringLiteral("选中设为已订票(&O)           "),
                                      QStringLiteral("选中设为未处理并清空订单号(&W)")};
     for (int tag = 0; tag < statusCaptions.size(); ++tag) {
-        QAction* action = item(PopupMenu_, QStringLiteral("NSetStatus%1").arg(tag), statusCaptions[tag],
-                               &TfrmMain::NSetStatus0Click);
+        QAction* action =
+            item(PopupMenu_, QStringLiteral("NSetStatus%1").arg(tag), statusCaptions[tag], &TfrmMain::NSetStatus0Click);
         SetTag(action, tag);
     }
     PopupMenu_->addSeparator();
@@ -98,9 +97,8 @@ void TfrmMain::BuildMenus()
 void TfrmMain::ConnectHandlers()
 {
     auto click = [this](QAbstractButton* button, Handler handler) {
-        connect(button, &QAbstractButton::clicked, this, GuardedSlot(this, [this, handler, button] {
-            (this->*handler)(button);
-        }));
+        connect(button, &QAbstractButton::clicked, this,
+                GuardedSlot(this, [this, handler, button] { (this->*handler)(button); }));
     };
     click(AccountAdmin_, &TfrmMain::AccountAdminClick_);
     click(ImportDetail_, &TfrmMain::ImportDetailClick_);
@@ -130,7 +128,8 @@ void TfrmMain::ConnectHandlers()
     connect(Status_, &QComboBox::activated, this, GuardedSlot(this, [this](int) { StatusChange_(Status_); }));
 
     OnKeyPress(Keyword_, [this](QChar& key) { Guarded(this, [&] { KeywordKeyPress_(Keyword_, key); }); });
-    OnKeyPress(InputOrderID_, [this](QChar& key) { Guarded(this, [&] { InputOrderIDKeyPress_(InputOrderID_, key); }); });
+    OnKeyPress(InputOrderID_,
+               [this](QChar& key) { Guarded(this, [&] { InputOrderIDKeyPress_(InputOrderID_, key); }); });
     OnKeyPress(CodeID_, [](QChar& key) { EnterToTab(key); });
 
     connect(CodeIDButton_, &QAction::triggered, this, GuardedSlot(this, [this] { CodeIDButtonClick_(CodeID_); }));

@@ -26,8 +26,10 @@ void addSampleData()
                        "Select '1','张伟','110105198001011234',1,2,'E731024518','靠窗'"),
         QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup,Status,OrderID,Remark) "
                        "Select '2','王芳','11010519820202432X',1,1,'',''"),
-        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) Select '3','李娜','430102199003035678',1"),
-        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) Select '4','刘洋','430103199104046789',1"),
+        QStringLiteral(
+            "insert into _Customer(Seq,CustomerName,CardID,uGroup) Select '3','李娜','430102199003035678',1"),
+        QStringLiteral(
+            "insert into _Customer(Seq,CustomerName,CardID,uGroup) Select '4','刘洋','430103199104046789',1"),
     };
     for (const QString& sql : statements) {
         q.clear();

@@ -56,8 +56,7 @@ void ShutDown()
 void ReportOpenError(const QString& E)
 {
     if (E.contains(QStringLiteral("OLE DB")) || E.contains(QStringLiteral("provider"))) {
-        const QString question =
-            QStringLiteral("无法正常加载数据,可能SQL CE 驱动未安装，现在是否要处理?\r\n") + E;
+        const QString question = QStringLiteral("无法正常加载数据,可能SQL CE 驱动未安装，现在是否要处理?\r\n") + E;
         if (AskYesNo(nullptr, QStringLiteral("提示"), question, MsgIcon::Warning)) {
             RegisterDll(AppPath + TADOMain::DriverLibraryName());
             ShowMessage(nullptr, QStringLiteral("提示"),

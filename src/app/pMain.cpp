@@ -11,9 +11,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 // Application globals. They live for the whole run and belong to no window.
-extern QString AppTitle;       // "Velmora"
-extern QString AppPath;        // the application folder, with a trailing "/"
-extern QString AppVersion;     // four-part file version, e.g. 1.0.0.1
-extern QString RecordPath;     // recording folder of the chosen group, with a trailing "/"
-extern QString RecordTmpFile;  // the temporary recording in RecordPath
+extern QString AppTitle;         // "Velmora"
+extern QString AppPath;          // the application folder, with a trailing "/"
+extern QString AppVersion;       // four-part file version, e.g. 1.0.0.1
+extern QString RecordPath;       // recording folder of the chosen group, with a trailing "/"
+extern QString RecordTmpFile;    // the temporary recording in RecordPath
 extern std::int32_t UboxHandle;  // the voice box device handle (a UBOX_HANDLE), 0 until the device is found
 extern bool UboxOpened;          // communication with the voice box is open
 

@@ -18,14 +18,10 @@ int main(int argc, char* argv[])
     }
     try {
         switch (CreateDeliveredDatabase(args[1])) {
-        case CreationResult::Created:
-            std::printf("created %s\n", qPrintable(DatabaseFilePath(args[1])));
-            break;
-        case CreationResult::AlreadyPresent:
-            break;
+        case CreationResult::Created: std::printf("created %s\n", qPrintable(DatabaseFilePath(args[1]))); break;
+        case CreationResult::AlreadyPresent: break;
         case CreationResult::PasswordMissing:
-            std::fprintf(stderr,
-                         "warning: %s exists but Velmora.ini holds no database password; left as it is\n",
+            std::fprintf(stderr, "warning: %s exists but Velmora.ini holds no database password; left as it is\n",
                          qPrintable(DatabaseFilePath(args[1])));
             break;
         }

@@ -30,8 +30,7 @@ void CreateDatabaseFile(const QString& path, const QString& password)
     try {
         Connection connection;
         connection.create(path, password);
-        connection.executeScript(QStringLiteral("BEGIN;") + QString::fromUtf8(SchemaSql()) +
-                                 QStringLiteral("COMMIT;"));
+        connection.executeScript(QStringLiteral("BEGIN;") + QString::fromUtf8(SchemaSql()) + QStringLiteral("COMMIT;"));
     } catch (...) {
         // Leave no half-made database behind.
         for (const char* suffix : {"", "-wal", "-shm"})

@@ -48,10 +48,8 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 QVariant columnValue(sqlite3_stmt* statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(statement, column));
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
@@ -60,8 +58,7 @@ QVariant columnValue(sqlite3_stmt* statement, int column)
         const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
         return QVariant(QByteArray(data, sqlite3_column_bytes(statement, column)));
     }
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 }

@@ -156,7 +156,8 @@ void TfrmGroupModi::OKClick_(QObject*)
     const bool taken = MSQueryTmp.field(0).asInteger() != 0;
     MSQueryTmp.close();
     if (taken)
-        return Refuse(QStringLiteral("分组名称:\"") + fields.name + QStringLiteral("\" 已存在,请重新输入."), GroupName_);
+        return Refuse(QStringLiteral("分组名称:\"") + fields.name + QStringLiteral("\" 已存在,请重新输入."),
+                      GroupName_);
 
     MSQueryTmp.setLines(SaveGroupStatement(fields, key));
     MSQueryTmp.execute();

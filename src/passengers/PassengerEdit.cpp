@@ -31,8 +31,9 @@ QString StatusQuestion(int command)
 
 QStringList StatusStatement(int command, const QString& keys)
 {
-    return {StatusCommandClearsOrder(command) ? QStringLiteral("Update _Customer Set Status=0,OrderID=''")
-                                              : QStringLiteral("Update _Customer Set Status=") + QString::number(command),
+    return {StatusCommandClearsOrder(command)
+                ? QStringLiteral("Update _Customer Set Status=0,OrderID=''")
+                : QStringLiteral("Update _Customer Set Status=") + QString::number(command),
             QStringLiteral(" where Uniqid in (") + keys + QLatin1Char(')')};
 }
 

@@ -39,8 +39,8 @@ bool AskField(TfrmMain& main, int subItem, const QString& caption, const QString
 // Stores the field of the row's passenger, then shows it in the row: a failing statement leaves the row.
 void WriteField(TfrmMain& main, const FieldInput& input, int subItem, const QString& column)
 {
-    main.MSQueryTmp.setLines(PassengerFieldStatement(
-        column, input.value, main.RzListView_->item(input.row).subItem(PassengerRow::Key)));
+    main.MSQueryTmp.setLines(
+        PassengerFieldStatement(column, input.value, main.RzListView_->item(input.row).subItem(PassengerRow::Key)));
     main.MSQueryTmp.execute();
     main.RzListView_->model()->setSubItem(input.row, subItem, input.value);
 }
@@ -68,14 +68,12 @@ void TfrmMain::N24Click(QObject*)
 void TfrmMain::N25Click(QObject*)
 {
     FieldInput input;
-    if (!AskField(*this, PassengerRow::Order, QStringLiteral("请输入订单号"), QStringLiteral("请输入订单号:"),
-                  input))
+    if (!AskField(*this, PassengerRow::Order, QStringLiteral("请输入订单号"), QStringLiteral("请输入订单号:"), input))
         return;
     // The recording follows its order number. Both names go through the path routine, so an order
     // number such as "../x" names a file inside the group's folder.
     if (HasRecording(RecordPath, input.before)) {
-        if (!AskYesNo(this, Caption,
-                      QStringLiteral("警告:手动修改订单号,将一并对对应的录音文件进行更名,是否确定?"),
+        if (!AskYesNo(this, Caption, QStringLiteral("警告:手动修改订单号,将一并对对应的录音文件进行更名,是否确定?"),
                       MsgIcon::Warning))
             return;
         QFile::rename(RecordingFile(RecordPath, input.before), RecordingFile(RecordPath, input.value));

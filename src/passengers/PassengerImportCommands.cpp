@@ -19,9 +19,9 @@ void TfrmMain::ImportDetailClick_(QObject*)
 
     OpenDialog_.filter = ImportFileFilter();
     OpenDialog_.title = QStringLiteral("导入格式(带标题):序号,姓名,身份证号");
-    const ImportCommand command{this, ProcessPanel_, lblCaption_, OpenDialog_,
-                                QStringLiteral("请确认是否要从文件导入乘客资料?"),
-                                [&group](const QString& line) { return PassengerImportStatement(group, line); }};
+    const auto statement = [&group](const QString& line) { return PassengerImportStatement(group, line); };
+    const ImportCommand command{
+        this, ProcessPanel_, lblCaption_, OpenDialog_, QStringLiteral("请确认是否要从文件导入乘客资料?"), statement};
     if (RunImportCommand(MSQueryTmp, command))
         RefreshData(Keyword_->text());
 }

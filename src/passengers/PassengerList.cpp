@@ -23,8 +23,7 @@ QStringList PassengerListStatement(const QString& group, const QString& status, 
         lines << QStringLiteral("and (Seq like '%") + k + QStringLiteral("%'")
               << QStringLiteral("or  CustomerName like '%") + k + QStringLiteral("%'")
               << QStringLiteral("or  CardID like '%") + k + QStringLiteral("%'")
-              << QStringLiteral("or  OrderID like '%") + k + QStringLiteral("%'")
-              << QStringLiteral(")");
+              << QStringLiteral("or  OrderID like '%") + k + QStringLiteral("%'") << QStringLiteral(")");
     }
     return lines;
 }

@@ -8,12 +8,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QMenu>
-#include <QMenuBar>
-#include <QToolBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScopeGuard>
+#include <QToolBar>
 #include <QToolButton>
 
 void TfrmMain::GetGroupList()
@@ -161,9 +161,9 @@ void TfrmMain::SetColor()
         "QMenu::item:selected { background: qlineargradient(x1:0,y1:0,x2:0,y2:1,"
         " stop:0 rgb(185,200,229), stop:1 rgb(185,200,229)); border: 1px solid rgb(48,93,184); color: black; }"
         "QMenu::separator { height: 1px; background: rgb(200,200,200); margin: 2px 4px 2px 28px; }");
-    MainMenu1->setStyleSheet(QStringLiteral(
-        "QMenuBar { background: rgb(246,246,246); }"
-        "QMenuBar::item:selected { background: rgb(185,200,229); border: 1px solid rgb(48,93,184); }") +
+    MainMenu1->setStyleSheet(
+        QStringLiteral("QMenuBar { background: rgb(246,246,246); }"
+                       "QMenuBar::item:selected { background: rgb(185,200,229); border: 1px solid rgb(48,93,184); }") +
         menuStyle);
     PopupMenu_->setStyleSheet(menuStyle);
     PopupMenuTool->setStyleSheet(menuStyle);
@@ -172,8 +172,8 @@ void TfrmMain::SetColor()
         auto* button = qobject_cast<QToolButton*>(child);
         if (!button || button->metaObject() != &QToolButton::staticMetaObject)
             continue;
-        button->setStyleSheet(QStringLiteral(
-            "QToolButton:hover { background: qlineargradient(x1:0,y1:0,x2:0,y2:1,"
-            " stop:0 rgb(185,200,229), stop:1 rgb(185,200,229)); border: 1px solid rgb(48,93,184); }"));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton:hover { background: qlineargradient(x1:0,y1:0,x2:0,y2:1,"
+                           " stop:0 rgb(185,200,229), stop:1 rgb(185,200,229)); border: 1px solid rgb(48,93,184); }"));
     }
 }

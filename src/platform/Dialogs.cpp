@@ -29,8 +29,7 @@ void InstallDialogs(std::unique_ptr<Dialogs> dialogs)
     installed() = std::move(dialogs);
 }
 
-MsgAnswer ShowMessage(QWidget* owner, const QString& caption, const QString& text, MsgIcon icon,
-                      MsgButtons buttons)
+MsgAnswer ShowMessage(QWidget* owner, const QString& caption, const QString& text, MsgIcon icon, MsgButtons buttons)
 {
     return AppDialogs().message(owner, caption, text, icon, buttons);
 }

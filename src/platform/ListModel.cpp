@@ -127,8 +127,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     const ListItem& it = m_items[size_t(index.row())];
     const int column = index.column();
     switch (role) {
-    case Qt::DisplayRole:
-        return column == 0 ? it.caption : it.subItem(column - 1);
+    case Qt::DisplayRole: return column == 0 ? it.caption : it.subItem(column - 1);
     case Qt::DecorationRole:
         if (column == 0 && it.imageIndex >= 0 && it.imageIndex < m_images.size())
             return m_images[it.imageIndex];
@@ -146,8 +145,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         const QColor& c = role == Qt::ForegroundRole ? colors.text : colors.background;
         return c.isValid() ? QVariant(c) : QVariant();
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

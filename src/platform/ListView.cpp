@@ -65,8 +65,8 @@ bool ListView::isSelected(int row) const
 
 void ListView::setSelected(int row, bool selected)
 {
-    const auto flags = (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                       QItemSelectionModel::Rows;
+    const auto flags =
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows;
     selectionModel()->select(m_model->index(row, 0), flags);
 }
 

@@ -6,11 +6,14 @@
 #include <new>
 #include <string_view>
 
-// spandsp's umbrella header pulls in libtiff for its fax modules; the tone generator needs only these.
+// spandsp's umbrella header pulls in libtiff for its fax modules; the tone generator needs only these,
+// in this order.
+// clang-format off
 #include <spandsp/telephony.h>
 #include <spandsp/logging.h>
 #include <spandsp/super_tone_rx.h>
 #include <spandsp/dtmf.h>
+// clang-format on
 
 namespace {
 
@@ -52,8 +55,8 @@ std::int64_t SimulatedLine::now() const
 {
     if (m_manualClock)
         return m_manualNow;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - m_wallBase);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_wallBase);
     return m_wallBaseSamples + elapsed.count() * SamplesPerMs / 1000;
 }
 

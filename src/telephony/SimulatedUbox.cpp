@@ -209,8 +209,7 @@ void SimulatedUbox::runEvents()
                 event.params[1] = reinterpret_cast<std::intptr_t>(event.text2.c_str());
             }
             try {
-                function(DeviceHandle, event.code, event.params[0], event.params[1], event.params[2],
-                         event.params[3]);
+                function(DeviceHandle, event.code, event.params[0], event.params[1], event.params[2], event.params[3]);
             } catch (...) {
                 // The event function must not throw; if it does, the box goes on with the next event.
             }
@@ -270,8 +269,8 @@ bool SimulatedUbox::reportEvent(int code, std::intptr_t param1, std::intptr_t pa
     return queueEvent(std::move(event));
 }
 
-bool SimulatedUbox::reportTextEvent(int code, const QByteArray& text1, const QByteArray& text2,
-                                    std::intptr_t param3, std::intptr_t param4)
+bool SimulatedUbox::reportTextEvent(int code, const QByteArray& text1, const QByteArray& text2, std::intptr_t param3,
+                                    std::intptr_t param4)
 {
     QueuedEvent event;
     event.code = code;

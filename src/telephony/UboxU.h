@@ -21,8 +21,7 @@ using UBOX_HANDLE = std::int32_t;
 // are pointer-sized so that the caller-number event can carry two text pointers on 64-bit systems;
 // such pointers are valid only while the function runs. It may be called on a thread of the box's own.
 using UboxEventFunction = void(UBOX_CALL*)(UBOX_HANDLE handle, int eventCode, std::intptr_t param1,
-                                           std::intptr_t param2, std::intptr_t param3,
-                                           std::intptr_t param4);
+                                           std::intptr_t param2, std::intptr_t param3, std::intptr_t param4);
 
 // Result codes.
 inline constexpr int UBOX_SUCCESS = 0;

@@ -3,6 +3,9 @@
 #include "app/pMain.h"
 
 void TfrmMain::ConnectClick_(QObject*) {}
-QString TfrmMain::ConvertToMsgText(int) const { return {}; }
+QString TfrmMain::ConvertToMsgText(int) const
+{
+    return {};
+}
 void TfrmMain::N30Click(QObject*) {}
 void TfrmMain::N31Click(QObject*) {}

@@ -3,8 +3,7 @@
 #include "app/pPublic.h"
 #include "telephony/VoiceBoxTexts.h"
 
-VoiceBoxLink::VoiceBoxLink(QObject* parent)
-    : QObject(parent)
+VoiceBoxLink::VoiceBoxLink(QObject* parent) : QObject(parent)
 {
     connect(&m_receiver, &UboxEventReceiver::eventReceived, this, &VoiceBoxLink::handleEvent);
 }

@@ -46,8 +46,8 @@ std::optional<QString> EventDebugLine(const UboxEvent& event)
     case UBOX_EVENT_RINGING_CANCELLED: return QStringLiteral("振铃取消");
     case UBOX_EVENT_RECORDING: return QStringLiteral("正在录音");
     case UBOX_EVENT_CALLER_NUMBER:
-        return QStringLiteral("来电号码：") + QString::fromUtf8(event.text1) + QStringLiteral(" 来电时间：")
-               + QString::fromUtf8(event.text2);
+        return QStringLiteral("来电号码：") + QString::fromUtf8(event.text1) + QStringLiteral(" 来电时间：") +
+               QString::fromUtf8(event.text2);
     case UBOX_EVENT_DTMF_KEY:
         return QStringLiteral("拨了 ") + QChar(QLatin1Char(char(event.param1 & 0xFF))) + QStringLiteral("键,Count:0");
     case UBOX_EVENT_PLAYBACK_ENDED: return QStringLiteral("放音结束");
@@ -86,7 +86,8 @@ std::optional<DialFailure> DialFailureFor(int result)
     case UBOX_ERR_DEVICE_NOT_OPEN:
         return DialFailure{QStringLiteral("设备尚未打开通讯"), QStringLiteral("设备尚未打开通讯")};
     case UBOX_ERR_DEVICE_NOT_FOUND:
-        return DialFailure{QStringLiteral("找不到设备，可能设备已经被拔出,请重试."), QStringLiteral("设备尚未打开通讯")};
+        return DialFailure{QStringLiteral("找不到设备，可能设备已经被拔出,请重试."),
+                           QStringLiteral("设备尚未打开通讯")};
     default: return std::nullopt;
     }
 }

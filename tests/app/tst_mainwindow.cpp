@@ -289,8 +289,8 @@ void TestMainWindow::initialState()
         tags << Tag(key);
     }
     QCOMPARE(keyNames, (QStringList{"_Num1", "RzBmpButton1", "RzBmpButton2", "RzBmpButton3", "RzBmpButton4",
-                                    "RzBmpButton5", "RzBmpButton6", "RzBmpButton7", "RzBmpButton8",
-                                    "RzBmpButton9", "RzBmpButton10", "RzBmpButton11"}));
+                                    "RzBmpButton5", "RzBmpButton6", "RzBmpButton7", "RzBmpButton8", "RzBmpButton9",
+                                    "RzBmpButton10", "RzBmpButton11"}));
     QCOMPARE(tags, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 11}));
     QList<int> statusTags;
     for (int i = 0; i < 4; ++i)

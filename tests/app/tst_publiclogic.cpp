@@ -34,10 +34,12 @@ void TestPublicLogic::sqlEscape_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
+    // clang-format off
     QTest::newRow("empty") << "" << "";
     QTest::newRow("O'Neil") << "O'Neil" << "O''Neil";
     QTest::newRow("two quotes") << "''" << "''''";
     QTest::newRow("others untouched") << "a\"b%_\\" << "a\"b%_\\";
+    // clang-format on
 }
 
 void TestPublicLogic::sqlEscape()
@@ -71,6 +73,7 @@ void TestPublicLogic::splitText_data()
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<int>("max");
     QTest::addColumn<QStringList>("expected");
+    // clang-format off
     QTest::newRow("a}b}c") << "a}b}c" << "}" << 9999 << QStringList{"a", "b", "c"};
     QTest::newRow("a}b}") << "a}b}" << "}" << 9999 << QStringList{"a", "b", ""};
     QTest::newRow("empty") << "" << "}" << 9999 << QStringList{""};
@@ -80,6 +83,7 @@ void TestPublicLogic::splitText_data()
     QTest::newRow("no limit") << "a}b}c" << "}" << 0 << QStringList{"a", "b", "c"};
     QTest::newRow("long delimiter") << "a<>b" << "<>" << -1 << QStringList{"a", "b"};
     QTest::newRow("empty delimiter") << "abc" << "" << 9999 << QStringList{"abc"};
+    // clang-format on
 }
 
 void TestPublicLogic::splitText()
@@ -97,6 +101,7 @@ void TestPublicLogic::textBetween_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("stop");
     QTest::addColumn<QString>("expected");
+    // clang-format off
     QTest::newRow("after start") << "12{3" << "{" << "" << "3";
     QTest::newRow("before stop") << "12{3" << "" << "{" << "12";
     QTest::newRow("between") << "a[b]c" << "[" << "]" << "b";
@@ -108,6 +113,7 @@ void TestPublicLogic::textBetween_data()
     QTest::newRow("8{1.5 stop") << "8{1.5" << "" << "{" << "8";
     QTest::newRow("stop only after start counts") << "]a[b]" << "[" << "]" << "b";
     QTest::newRow("empty source") << "" << "" << "" << "";
+    // clang-format on
 }
 
 void TestPublicLogic::textBetween()
@@ -123,11 +129,13 @@ void TestPublicLogic::fileVersion_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("expected");
+    // clang-format off
     QTest::newRow("plain") << "1.1.0.4" << "1.1.0.4";
     QTest::newRow("leading zeros") << "01.02.000.4" << "1.2.0.4";
     QTest::newRow("none") << "" << "0";
     QTest::newRow("three parts") << "1.2.3" << "0";
     QTest::newRow("not a number") << "1.a.0.4" << "0";
+    // clang-format on
 }
 
 void TestPublicLogic::fileVersion()
@@ -141,10 +149,12 @@ void TestPublicLogic::trimText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
+    // clang-format off
     QTest::newRow("blanks and controls") << QString::fromUtf8(" \t\x01 a b\r\n") << "a b";
     QTest::newRow("ideographic space kept") << QString::fromUtf8("\u3000名\u3000") << QString::fromUtf8("\u3000名\u3000");
     QTest::newRow("all blank") << "  " << "";
     QTest::newRow("empty") << "" << "";
+    // clang-format on
 }
 
 void TestPublicLogic::trimText()

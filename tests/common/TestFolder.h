@@ -41,8 +41,8 @@ private:
 };
 
 // A group as the database holds it (the date as a number). Runs on the program's connection.
-void AddGroup(TestFolder& folder, const QString& name, const QString& train = QStringLiteral("K12"),
-              int date = 115, int from = 3, int to = 17);
+void AddGroup(TestFolder& folder, const QString& name, const QString& train = QStringLiteral("K12"), int date = 115,
+              int from = 3, int to = 17);
 
 // A passenger of the group "A" that StartWith makes.
 struct TestPassenger

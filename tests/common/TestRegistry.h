@@ -13,7 +13,10 @@ std::vector<TestFactory>& RegisteredTests();
 template <typename T>
 struct TestRegistrar
 {
-    TestRegistrar() { RegisteredTests().push_back([] { return std::make_unique<T>(); }); }
+    TestRegistrar()
+    {
+        RegisteredTests().push_back([] { return std::make_unique<T>(); });
+    }
 };
 
 #define VELMORA_TEST(Class) static TestRegistrar<Class> velmoraTestRegistrar##Class;

@@ -70,10 +70,12 @@ void TestData::startUpFailures_data()
 {
     QTest::addColumn<QString>("breakage");
     QTest::addColumn<QString>("textPart");
+    // clang-format off
     QTest::newRow("database file missing") << "remove-db" << QString::fromUtf8("找不到数据库文件");
     QTest::newRow("wrong password") << "wrong-password" << "file is encrypted or is not a database";
     QTest::newRow("password missing") << "no-password" << "Database/Password";
     QTest::newRow("not a database") << "garbage-db" << "file is encrypted or is not a database";
+    // clang-format on
 }
 
 void TestData::startUpFailures()
@@ -140,8 +142,7 @@ void TestData::driverQuestion()
     QCOMPARE(boxes[0].caption, QString::fromUtf8("提示"));
     QCOMPARE(boxes[0].icon, MsgIcon::Warning);
     QCOMPARE(boxes[0].buttons, MsgButtons::YesNo);
-    QCOMPARE(boxes[0].text,
-             QString::fromUtf8("无法正常加载数据,可能SQL CE 驱动未安装，现在是否要处理?\r\n") + error);
+    QCOMPARE(boxes[0].text, QString::fromUtf8("无法正常加载数据,可能SQL CE 驱动未安装，现在是否要处理?\r\n") + error);
     if (answer == MsgAnswer::No) {
         QCOMPARE(boxes.size(), 1);
         return;
@@ -161,8 +162,8 @@ void TestData::statementForms()
     // Insert-select of constants without FROM, names in mixed case, lines joined by CR LF.
     exec(c, {"Insert Into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation)", "select", "'O''Neil'",
              ",'K1234'", ",0115", ",3", ",12"});
-    exec(c, {"insert into _group(groupname,trainnumber,ndate,nfromstation,ntostation)",
-             "Select 'B','T2','0201','1','2'"});
+    exec(c,
+         {"insert into _group(groupname,trainnumber,ndate,nfromstation,ntostation)", "Select 'B','T2','0201','1','2'"});
     exec(c, {"insert into _Customer(Seq,CustomerName,CardID,uGroup)", "Select '1','张三','11010519491231002X',1"});
     exec(c, {"insert into _Customer(Seq,CustomerName,CardID,uGroup)", "Select '2','李四','110105194912310021',1"});
     exec(c, {"update _Customer set status=2,OrderID='E123' where uniqid in (1,2)"});
@@ -337,7 +338,8 @@ void TestData::creationNeverOverwrites()
     QVERIFY(Settings::DatabasePassword().isEmpty());
 
     // A password kept from before is used for a database made anew.
-    QSettings(Settings::FilePath(), QSettings::IniFormat).setValue(QString::fromLatin1(Settings::DatabasePasswordKey), password);
+    QSettings(Settings::FilePath(), QSettings::IniFormat)
+        .setValue(QString::fromLatin1(Settings::DatabasePasswordKey), password);
     QVERIFY(QFile::remove(db));
     QCOMPARE(CreateDeliveredDatabase(folder.path()), CreationResult::Created);
     QCOMPARE(Settings::DatabasePassword(), password);

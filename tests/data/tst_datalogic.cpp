@@ -68,8 +68,8 @@ void TestDataLogic::errorsKeepTheEngineResultCode_data()
     QTest::newRow("no such table") << "select * from _NoSuchTable" << false << SQLITE_ERROR;
     QTest::newRow("no such table, in a script") << "select * from _NoSuchTable" << true << SQLITE_ERROR;
     QTest::newRow("text in an integer column")
-        << "insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) Select 'A','K1','abc',1,2"
-        << false << SQLITE_CONSTRAINT;
+        << "insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) Select 'A','K1','abc',1,2" << false
+        << SQLITE_CONSTRAINT;
     QTest::newRow("two statements, refused by our own code") << "select 1; select 2" << false << 0;
 }
 

@@ -48,9 +48,10 @@ void WhenModal::poll()
 void AddPassengers(TestFolder& folder, int group, int count)
 {
     for (int i = 1; i <= count; ++i)
-        folder.exec(QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) Select '%1','乘客%1-%2','%1',%2")
-                        .arg(i)
-                        .arg(group));
+        folder.exec(
+            QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) Select '%1','乘客%1-%2','%1',%2")
+                .arg(i)
+                .arg(group));
 }
 
 QStringList StoredGroups()

@@ -88,16 +88,15 @@ void TestGroupAdmin::listsGroupsNewestFirst()
         headers << list->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() + QLatin1Char('/') +
                        QString::number(list->header()->sectionSize(c));
     QCOMPARE(headers, (QStringList{"分组名称/150", "车次/80", "日期/80", "乘车站编号/80", "到达站编号/148"}));
-    QCOMPARE(ListRows(list), (QList<QStringList>{{"新组", "D301", "1231", "12", "50", "2"},
-                                                 {"旧组", "K1", "0005", "1", "2", "1"}}));
+    QCOMPARE(ListRows(list),
+             (QList<QStringList>{{"新组", "D301", "1231", "12", "50", "2"}, {"旧组", "K1", "0005", "1", "2", "1"}}));
     QCOMPARE(admin->StatusPane->text(), QStringLiteral(" 共 2 项"));
-    QCOMPARE(menuTexts(admin->PopupMenu_),
-             (QStringList{"全选", "-", "添加新分组", "修改分组", "-", "删除分组"}));
+    QCOMPARE(menuTexts(admin->PopupMenu_), (QStringList{"全选", "-", "添加新分组", "修改分组", "-", "删除分组"}));
     QStringList buttons;
     for (QToolButton* b : {admin->Add_, admin->Modi_, admin->Del_, admin->Import_, admin->Close_})
         buttons << b->objectName() + QLatin1Char('=') + b->text();
-    QCOMPARE(buttons, (QStringList{"_Add=添加新分组", "_Modi=修改分组", "_Del=删除分组", "_Import=导入分组",
-                                   "_Close=关闭"}));
+    QCOMPARE(buttons,
+             (QStringList{"_Add=添加新分组", "_Modi=修改分组", "_Del=删除分组", "_Import=导入分组", "_Close=关闭"}));
 }
 
 void TestGroupAdmin::withoutASelectionOnlyWarns()
@@ -132,12 +131,12 @@ void TestGroupAdmin::deleteRemovesGroupsWithTheirPassengers_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<QStringList>("groupsLeft");
     QTest::addColumn<qint64>("passengersLeft");
-    QTest::newRow("one") << QList<int>{1} << true << "是否要删除: Beta" + TipLine
-                         << QStringList{"Gamma", "Alpha"} << qint64(4);
-    QTest::newRow("two") << QList<int>{2, 0} << true << "是否要删除选中的 2 个项?" + TipLine
-                         << QStringList{"Beta"} << qint64(4);
-    QTest::newRow("all through the menu") << QList<int>{} << true << "是否要删除选中的 3 个项?" + TipLine
-                                          << QStringList{} << qint64(1);
+    QTest::newRow("one") << QList<int>{1} << true << "是否要删除: Beta" + TipLine << QStringList{"Gamma", "Alpha"}
+                         << qint64(4);
+    QTest::newRow("two") << QList<int>{2, 0} << true << "是否要删除选中的 2 个项?" + TipLine << QStringList{"Beta"}
+                         << qint64(4);
+    QTest::newRow("all through the menu")
+        << QList<int>{} << true << "是否要删除选中的 3 个项?" + TipLine << QStringList{} << qint64(1);
     QTest::newRow("answered no") << QList<int>{0, 1} << false << "是否要删除选中的 2 个项?" + TipLine
                                  << QStringList{"Gamma", "Beta", "Alpha"} << qint64(7);
 }
@@ -183,10 +182,10 @@ void TestGroupAdmin::closingReloadsTheMainWindow_data()
     QTest::addColumn<QString>("train");
     QTest::addColumn<int>("passengers");
     QTest::addColumn<QString>("recordFolder");  // below the application folder
-    QTest::newRow("nothing done: the newest group again") << QList<int>{} << QStringList{"Beta", "Alpha"} << "K2" << 3
-                                                          << "RecordSave/Beta/";
-    QTest::newRow("the shown group deleted") << QList<int>{0} << QStringList{"Alpha"} << "K1" << 2
-                                             << "RecordSave/Alpha/";
+    QTest::newRow("nothing done: the newest group again")
+        << QList<int>{} << QStringList{"Beta", "Alpha"} << "K2" << 3 << "RecordSave/Beta/";
+    QTest::newRow("the shown group deleted")
+        << QList<int>{0} << QStringList{"Alpha"} << "K1" << 2 << "RecordSave/Alpha/";
     QTest::newRow("every group deleted") << QList<int>{0, 1} << QStringList{} << "" << 0 << "RecordSave/";
 }
 

@@ -27,8 +27,8 @@ struct EditorFields
 struct EditorRun
 {
     bool opened = false;
-    bool leftOpen = false;       // refused: still up after "确认"
-    QString focus;               // the editor's focus field then
+    bool leftOpen = false;  // refused: still up after "确认"
+    QString focus;          // the editor's focus field then
     QList<ScriptedDialogs::Request> messages;
 };
 
@@ -91,6 +91,7 @@ void TestGroupEditor::refusals_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("focus");
+    // clang-format off
     const QString formatText = QStringLiteral("输入日期格式不正确,要求必须是4位数字形式.");
     QTest::newRow("everything empty: the name first") << QStringList{} << "" << "" << "" << "请输入分组名称." << "_GroupName";
     QTest::newRow("name only blanks") << QStringList{} << " \t " << "K1" << "0115" << "请输入分组名称." << "_GroupName";
@@ -109,6 +110,7 @@ void TestGroupEditor::refusals_data()
                                                << "分组名称:\"TOUR\" 已存在,请重新输入." << "_GroupName";
     QTest::newRow("taken, with a quote") << QStringList{"O'Neil"} << "O'Neil" << "K1" << "0115"
                                          << "分组名称:\"O'Neil\" 已存在,请重新输入." << "_GroupName";
+    // clang-format on
 }
 
 void TestGroupEditor::refusals()
@@ -127,8 +129,11 @@ void TestGroupEditor::refusals()
     const QStringList before = StoredGroups();
     TfrmGroupAdmin* admin = ShowGroupAdmin(main);
 
-    const EditorRun run = runEditor(folder, [admin] { admin->Add_->click(); },
-                                    [&](TfrmGroupModi* editor) { setFields(editor, {name, train, date}); });
+    const EditorRun run = runEditor(
+        folder, [admin] { admin->Add_->click(); },
+        [&](TfrmGroupModi* editor) {
+            setFields(editor, {name, train, date});
+        });
     QVERIFY(run.opened);
     QVERIFY(run.leftOpen);
     QCOMPARE(run.focus, focus);
@@ -150,6 +155,7 @@ void TestGroupEditor::addStoresAndLists_data()
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("listed");  // without the key
+    // clang-format off
     QTest::newRow("date with a leading zero") << "春运一组" << "K12" << "0115" << "3" << "17" << "春运一组|K12|115|3|17"
                                               << QStringList{"春运一组", "K12", "0115", "3", "17"};
     QTest::newRow("blanks around name and train") << "  春运 " << "\tK12 " << "1231" << "1" << "50"
@@ -158,6 +164,7 @@ void TestGroupEditor::addStoresAndLists_data()
                             << QStringList{"O'Neil", "D'1", "0001", "2", "2"};
     QTest::newRow("stations out of range or empty") << "甲" << "K1" << "0701" << "60" << "" << "甲|K1|701|50|1"
                                                     << QStringList{"甲", "K1", "0701", "50", "1"};
+    // clang-format on
 }
 
 void TestGroupEditor::addStoresAndLists()
@@ -175,11 +182,13 @@ void TestGroupEditor::addStoresAndLists()
     AddGroup(folder, QStringLiteral("旧组"));
     TfrmGroupAdmin* admin = ShowGroupAdmin(main);
 
-    const EditorRun run = runEditor(folder, [admin] { admin->Add_->click(); }, [&](TfrmGroupModi* editor) {
-        setFields(editor, {name, train, date});
-        typeInto(editor->nFromStation_, from);
-        typeInto(editor->nToStation_, to);
-    });
+    const EditorRun run = runEditor(
+        folder, [admin] { admin->Add_->click(); },
+        [&](TfrmGroupModi* editor) {
+            setFields(editor, {name, train, date});
+            typeInto(editor->nFromStation_, from);
+            typeInto(editor->nToStation_, to);
+        });
     QVERIFY(run.opened);
     QVERIFY(!run.leftOpen);
     QCOMPARE(run.messages.size(), 0);
@@ -206,13 +215,15 @@ void TestGroupEditor::modifyKeepsItsOwnNameThenAddStartsEmpty()
     EditorFields shown;
     int shownFrom = 0, shownTo = 0, shownTag = -1;
     QString caption;
-    EditorRun run = runEditor(folder, [admin] { admin->Modi_->click(); }, [&](TfrmGroupModi* editor) {
-        caption = editor->windowTitle();
-        shown = {editor->GroupName_->text(), editor->TrainNumber_->text(), editor->nDate_->text()};
-        shownFrom = editor->nFromStation_->value();
-        shownTo = editor->nToStation_->value();
-        shownTag = Tag(editor);
-    });
+    EditorRun run = runEditor(
+        folder, [admin] { admin->Modi_->click(); },
+        [&](TfrmGroupModi* editor) {
+            caption = editor->windowTitle();
+            shown = {editor->GroupName_->text(), editor->TrainNumber_->text(), editor->nDate_->text()};
+            shownFrom = editor->nFromStation_->value();
+            shownTo = editor->nToStation_->value();
+            shownTag = Tag(editor);
+        });
     QVERIFY(!run.leftOpen);
     QCOMPARE(caption, QStringLiteral("修改分组"));
     QCOMPARE(shown.name, QStringLiteral("Alpha"));
@@ -227,16 +238,19 @@ void TestGroupEditor::modifyKeepsItsOwnNameThenAddStartsEmpty()
     // Beta may not take Alpha's name, whatever its case.
     list->clearSelectionOfRows();
     list->setSelected(0, true);
-    run = runEditor(folder, [admin] { admin->Modi_->click(); },
-                    [](TfrmGroupModi* editor) { editor->GroupName_->setText(QStringLiteral("alpha")); });
+    run = runEditor(
+        folder, [admin] { admin->Modi_->click(); },
+        [](TfrmGroupModi* editor) { editor->GroupName_->setText(QStringLiteral("alpha")); });
     QVERIFY(run.leftOpen);
     QCOMPARE(run.messages.size(), 1);
     QCOMPARE(run.messages[0].text, QStringLiteral("分组名称:\"alpha\" 已存在,请重新输入."));
 
     // Another name is saved, and only Beta changes.
-    run = runEditor(folder, [admin] { admin->Modi_->click(); }, [](TfrmGroupModi* editor) {
-        setFields(editor, {QStringLiteral("Gamma"), QStringLiteral("G7"), QStringLiteral("0731")});
-    });
+    run = runEditor(
+        folder, [admin] { admin->Modi_->click(); },
+        [](TfrmGroupModi* editor) {
+            setFields(editor, {QStringLiteral("Gamma"), QStringLiteral("G7"), QStringLiteral("0731")});
+        });
     QVERIFY(!run.leftOpen);
     QCOMPARE(StoredGroups(), (QStringList{"Alpha|K1|115|3|17", "Gamma|G7|731|50|1"}));
     QCOMPARE(ListRows(list).value(0), (QStringList{"Gamma", "G7", "0731", "50", "1", "2"}));
@@ -323,9 +337,11 @@ void TestGroupEditor::saveErrorIsReportedAndTheEditorStaysOpen()
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
     TfrmGroupAdmin* admin = ShowGroupAdmin(main);
-    const EditorRun run = runEditor(folder, [admin] { admin->Add_->click(); }, [](TfrmGroupModi* editor) {
-        setFields(editor, {QStringLiteral("G1"), QStringLiteral("K1"), QStringLiteral("1.25")});
-    });
+    const EditorRun run = runEditor(
+        folder, [admin] { admin->Add_->click(); },
+        [](TfrmGroupModi* editor) {
+            setFields(editor, {QStringLiteral("G1"), QStringLiteral("K1"), QStringLiteral("1.25")});
+        });
     QVERIFY(run.leftOpen);
     QCOMPARE(run.messages.size(), 1);
     QCOMPARE(run.messages[0].caption, QStringLiteral("Velmora"));

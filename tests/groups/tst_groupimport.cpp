@@ -55,19 +55,20 @@ void TestGroupImport::import_data()
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QString>("text");
     const QString wrongCount = QStringLiteral("%1 values for 5 columns");
-    const QString notNumber = QStringLiteral("datatype mismatch: nDate, nFromStation and nToStation take whole numbers");
+    const QString notNumber =
+        QStringLiteral("datatype mismatch: nDate, nFromStation and nToStation take whole numbers");
 
     QTest::newRow("empty file") << QByteArray() << QStringList{} << success(0);
     QTest::newRow("header only") << Header << QStringList{} << success(0);
     QTest::newRow("blank lines skipped and not counted")
         << Header + "\r\n   \r\n\t\r\nA,K1,0115,3,60\r\n  B ,K2 ,1231,1,2\r\n \r\n"
         << QStringList{"A|K1|115|3|60", "  B |K2 |1231|1|2"} << success(2);
-    QTest::newRow("without a header the first group is lost") << QByteArray("A,K1,1,2,3\nB,K2,1,2,3\n")
-                                                              << QStringList{"B|K2|1|2|3"} << success(1);
+    QTest::newRow("without a header the first group is lost")
+        << QByteArray("A,K1,1,2,3\nB,K2,1,2,3\n") << QStringList{"B|K2|1|2|3"} << success(1);
     QTest::newRow("quotes and double quotes") << Header + "O'Neil,\"K'1\",0101,1,2\n"
                                               << QStringList{"O'Neil|\"K'1\"|101|1|2"} << success(1);
-    QTest::newRow("four fields") << Header + "A,K1,1,2,3\nB,K2,1,2\nC,K3,1,2,3\n" << QStringList{"A|K1|1|2|3"}
-                                 << failure(1, wrongCount.arg(4));
+    QTest::newRow("four fields") << Header + "A,K1,1,2,3\nB,K2,1,2\nC,K3,1,2,3\n"
+                                 << QStringList{"A|K1|1|2|3"} << failure(1, wrongCount.arg(4));
     QTest::newRow("six fields") << Header + "A,K1,1,2,3\nA2,K1,1,2,3\nB,K2,1,2,3,4\nC,K3,1,2,3\n"
                                 << QStringList{"A|K1|1|2|3", "A2|K1|1|2|3"} << failure(2, wrongCount.arg(6));
     QTest::newRow("date not a number") << Header + "A,K1,1,2,3\nB,K2,abc,1,2\nC,K3,1,2,3\n"
@@ -75,14 +76,13 @@ void TestGroupImport::import_data()
     const QString chinese = QStringLiteral("组名,车次,日期,乘车站编号,到达站编号\r\n春运一组,K12,0115,3,17\r\n");
     QTest::newRow("GB18030") << Gb18030(chinese) << QStringList{"春运一组|K12|115|3|17"} << success(1);
     QTest::newRow("UTF-8") << chinese.toUtf8() << QStringList{"春运一组|K12|115|3|17"} << success(1);
-    QTest::newRow("UTF-8 with byte-order mark") << "\xEF\xBB\xBF" + chinese.toUtf8()
-                                                << QStringList{"春运一组|K12|115|3|17"} << success(1);
+    QTest::newRow("UTF-8 with byte-order mark")
+        << "\xEF\xBB\xBF" + chinese.toUtf8() << QStringList{"春运一组|K12|115|3|17"} << success(1);
     // A GB18030 file with a broken byte (0xFF is no byte of either encoding): nothing is inserted, not
     // even the good line before it.
     QTest::newRow("undecodable") << Gb18030(QString::fromUtf8(Header) + QStringLiteral("甲,K1,1,2,3\r\n")) +
                                         "B\xFF,K2,1,2,3\r\n"
-                                 << QStringList{}
-                                 << failure(0, QStringLiteral("第 3 行含有无法识别的字符 (GB18030)"));
+                                 << QStringList{} << failure(0, QStringLiteral("第 3 行含有无法识别的字符 (GB18030)"));
 }
 
 void TestGroupImport::import()

@@ -52,9 +52,10 @@ QStringList listRows(const TfrmMain* main)
     QStringList rows;
     for (int row = 0; row < main->RzListView_->count(); ++row) {
         const ListItem& item = main->RzListView_->item(row);
-        rows << QStringLiteral("%1|%2|%3|").arg(item.checked ? QStringLiteral("x") : QString())
-                    .arg(item.imageIndex)
-                    .arg(item.caption) +
+        rows << QStringLiteral("%1|%2|%3|")
+                        .arg(item.checked ? QStringLiteral("x") : QString())
+                        .arg(item.imageIndex)
+                        .arg(item.caption) +
                     item.subItems.join(QLatin1Char('|'));
     }
     return rows;
@@ -90,9 +91,9 @@ void trigger(TfrmMain* main, const QString& item)
 }
 
 const QList<TestPassenger> FourPassengers{{.name = "张三", .card = "110", .order = "E1", .status = 2},
-                                      {.name = "李四", .card = "120", .order = "E2", .status = 2},
-                                      {.name = "王五", .card = "130", .status = 1},
-                                      {.name = "赵六", .card = "140", .order = "E4", .status = 2}};
+                                          {.name = "李四", .card = "120", .order = "E2", .status = 2},
+                                          {.name = "王五", .card = "130", .status = 1},
+                                          {.name = "赵六", .card = "140", .order = "E4", .status = 2}};
 }
 
 class TestPassengerEdit : public QObject
@@ -127,6 +128,7 @@ void TestPassengerEdit::fieldEdit_data()
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("firstLine");
+    // clang-format off
 
     const QString name = QStringLiteral("请输入姓名");
     const QString card = QStringLiteral("请输入身份证号");
@@ -142,6 +144,7 @@ void TestPassengerEdit::fieldEdit_data()
                                          << "update _Customer set OrderId=' E7 '";
     QTest::newRow("remark") << "N26" << 5 << "Remark" << remark << remark + ":" << "靠窗,下铺"
                             << "update _Customer set Remark='靠窗,下铺'";
+    // clang-format on
 }
 
 void TestPassengerEdit::fieldEdit()
@@ -265,6 +268,7 @@ void TestPassengerEdit::orderEditRenamesTheRecording_data()
     QTest::addColumn<QStringList>("filesAfter");
     QTest::addColumn<QString>("storedOrder");
     QTest::addColumn<QString>("mark");
+    // clang-format off
 
     const QStringList e1{QStringLiteral("E1.wav")};
     QTest::newRow("yes renames") << e1 << true << "E2" << true << QStringList{"E2.wav"} << "E2" << "有";
@@ -274,6 +278,7 @@ void TestPassengerEdit::orderEditRenamesTheRecording_data()
     QTest::newRow("no old recording, the new one exists")
         << QStringList{"E9.wav"} << false << "E9" << false << QStringList{"E9.wav"} << "E9" << "有";
     QTest::newRow("no recording at all") << QStringList{} << false << "E3" << false << QStringList{} << "E3" << "无";
+    // clang-format on
 }
 
 void TestPassengerEdit::orderEditRenamesTheRecording()
@@ -325,6 +330,7 @@ void TestPassengerEdit::setStatus_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("stored");
     QTest::addColumn<QString>("firstLine");
+    // clang-format off
 
     QTest::newRow("unprocessed") << 0 << "是否要将选中项设为 未处理 状态?" << "未处理" << 0
                                  << "Update _Customer Set Status=0";
@@ -333,6 +339,7 @@ void TestPassengerEdit::setStatus_data()
                             << "Update _Customer Set Status=2";
     QTest::newRow("unprocessed, order emptied") << 3 << "是否要将选中项设为 未处理,并清空订单号 状态?" << "未处理" << 0
                                                 << "Update _Customer Set Status=0,OrderID=''";
+    // clang-format on
 }
 
 void TestPassengerEdit::setStatus()
@@ -430,9 +437,8 @@ void TestPassengerEdit::deleteRows_data()
     QTest::addColumn<QStringList>("checked");  // rows left with a check mark
 
     const QStringList all{"张三", "李四", "王五", "赵六"};
-    QTest::newRow("one row names the passenger")
-        << QList<int>{1} << true << "是否要删除: 李四 (120)" << QStringList{"张三", "王五", "赵六"}
-        << QStringList{"张三", "赵六"};
+    QTest::newRow("one row names the passenger") << QList<int>{1} << true << "是否要删除: 李四 (120)"
+                                                 << QStringList{"张三", "王五", "赵六"} << QStringList{"张三", "赵六"};
     QTest::newRow("several rows") << QList<int>{2, 0} << true << "是否要删除选中的 2 个项?"
                                   << QStringList{"李四", "赵六"} << QStringList{"赵六"};
     QTest::newRow("answered no") << QList<int>{0, 1, 2, 3} << false << "是否要删除选中的 4 个项?" << all

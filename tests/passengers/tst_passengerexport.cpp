@@ -217,6 +217,7 @@ void TestCheckMarksAndExport::exportValue_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("written");
+    // clang-format off
     QTest::newRow("plain") << "张三" << "张三";
     QTest::newRow("empty") << "" << "";
     QTest::newRow("blanks kept") << " 靠窗 " << " 靠窗 ";
@@ -226,6 +227,7 @@ void TestCheckMarksAndExport::exportValue_data()
     QTest::newRow("line break") << "a\r\nb" << "\"a\r\nb\"";
     QTest::newRow("line feed") << "a\nb" << "\"a\nb\"";
     QTest::newRow("carriage return") << "a\rb" << "\"a\rb\"";
+    // clang-format on
 }
 
 void TestCheckMarksAndExport::exportValue()
@@ -239,13 +241,12 @@ void TestCheckMarksAndExport::exportValue()
 
 void TestCheckMarksAndExport::exportLinesFollowTheColumns()
 {
-    const QList<ListColumn> three{{QStringLiteral("状态"), 80, {}}, {QStringLiteral("序号"), 40, {}},
-                                  {QStringLiteral("姓,名"), 80, {}}};
+    const QList<ListColumn> three{
+        {QStringLiteral("状态"), 80, {}}, {QStringLiteral("序号"), 40, {}}, {QStringLiteral("姓,名"), 80, {}}};
     const QList<ListItem> rows{{QStringLiteral("已订票"), 2, {"1", "张三", "110", "有", "7"}, true},
                                {QStringLiteral("未处理"), 0, {"2"}, false}};
     // One sub-item for every column after the first; the key past the columns is never written.
-    QCOMPARE(PassengerExportLines(three, rows),
-             (QStringList{"状态,序号,\"姓,名\"", "已订票,1,张三", "未处理,2,"}));
+    QCOMPARE(PassengerExportLines(three, rows), (QStringList{"状态,序号,\"姓,名\"", "已订票,1,张三", "未处理,2,"}));
     QCOMPARE(PassengerExportLines(three, {}), QStringList{"状态,序号,\"姓,名\""});
 }
 

@@ -159,16 +159,16 @@ void TestPassengerImport::importsEveryDataLine_data()
         << utf8(QChar(0xFEFF) + Header + QStringLiteral("\r1,张三,110101199001011234\r2,李四,11010119900101123X\r"))
         << twoRows;
     QTest::newRow("blank lines skipped")
-        << gb(Header + QStringLiteral("\r\n\r\n1,张三,110101199001011234\r\n  \r\n\t\x01\r\n2,李四,11010119900101123X\r\n\r\n"))
+        << gb(Header +
+              QStringLiteral("\r\n\r\n1,张三,110101199001011234\r\n  \r\n\t\x01\r\n2,李四,11010119900101123X\r\n\r\n"))
         << twoRows;
     QTest::newRow("fields stored as they stand, GB18030")
         << gb(Header + QStringLiteral("\r\n1, 张 三 ,\"110\"\r\n 2,O'Neil,3''3\r\n"))
         << QStringList{"1| 张 三 |\"110\"", " 2|O'Neil|3''3"};
     QTest::newRow("fields stored as they stand, UTF-8")
-        << utf8(Header + QStringLiteral("\n\"1\",欧阳 娜娜,'\n"))
-        << QStringList{"\"1\"|欧阳 娜娜|'"};
-    QTest::newRow("same ID card twice")
-        << gb(Header + QStringLiteral("\r\n1,张三,110\r\n1,张三,110\r\n")) << QStringList{"1|张三|110", "1|张三|110"};
+        << utf8(Header + QStringLiteral("\n\"1\",欧阳 娜娜,'\n")) << QStringList{"\"1\"|欧阳 娜娜|'"};
+    QTest::newRow("same ID card twice") << gb(Header + QStringLiteral("\r\n1,张三,110\r\n1,张三,110\r\n"))
+                                        << QStringList{"1|张三|110", "1|张三|110"};
     QTest::newRow("line 1 is always the header")
         << gb(QStringLiteral("1,张三,110\r\n2,李四,120\r\n")) << QStringList{"2|李四|120"};
 }
@@ -247,9 +247,11 @@ void TestPassengerImport::failingLineKeepsTheRowsBeforeIt_data()
     QTest::addColumn<QString>("error");
     const QString before = QStringLiteral("1,张三,110\r\n\r\n2,李四,120\r\n");
     const QString after = QStringLiteral("4,赵六,140\r\n");
-    QTest::newRow("two fields, GB18030") << gb(Header + QStringLiteral("\r\n") + before + QStringLiteral("3,王五\r\n") + after)
+    QTest::newRow("two fields, GB18030") << gb(Header + QStringLiteral("\r\n") + before + QStringLiteral("3,王五\r\n") +
+                                               after)
                                          << 2 << QStringLiteral("3 values for 4 columns");
-    QTest::newRow("four fields, UTF-8") << utf8(Header + QStringLiteral("\n") + before + QStringLiteral("3,王五,130,\n") + after)
+    QTest::newRow("four fields, UTF-8") << utf8(Header + QStringLiteral("\n") + before +
+                                                QStringLiteral("3,王五,130,\n") + after)
                                         << 2 << QStringLiteral("5 values for 4 columns");
     QTest::newRow("refused after the row is written")
         << gb(Header + QStringLiteral("\r\n") + before + QStringLiteral("3,拒收,130\r\n") + after) << 2
@@ -278,7 +280,8 @@ void TestPassengerImport::failingLineKeepsTheRowsBeforeIt()
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[1].caption, QStringLiteral("提示"));
     QCOMPARE(boxes[1].icon, MsgIcon::Warning);
-    QCOMPARE(boxes[1].text, QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 %1 项已被导入.ERROR:").arg(imported) + error);
+    QCOMPARE(boxes[1].text,
+             QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 %1 项已被导入.ERROR:").arg(imported) + error);
     const QStringList kept = QStringList{"1|张三|110", "2|李四|120"}.mid(0, imported);
     QCOMPARE(storedRows(1), kept);
     QCOMPARE(listed(main, 1), names(kept));

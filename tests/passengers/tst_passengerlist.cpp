@@ -34,11 +34,16 @@ void addPassenger(TestFolder& folder, int group, const QString& seq, const QStri
     if (status < 0)
         folder.exec(QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup,OrderID) "
                                    "Select '%1','%2','%3',%4,'%5'")
-                        .arg(seq, SqlEscape(name), card).arg(group).arg(orderId));
+                        .arg(seq, SqlEscape(name), card)
+                        .arg(group)
+                        .arg(orderId));
     else
         folder.exec(QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup,OrderID,Status) "
                                    "Select '%1','%2','%3',%4,'%5',%6")
-                        .arg(seq, SqlEscape(name), card).arg(group).arg(orderId).arg(status));
+                        .arg(seq, SqlEscape(name), card)
+                        .arg(group)
+                        .arg(orderId)
+                        .arg(status));
 }
 
 // Chooses a group in the selector as the user does.
@@ -81,6 +86,7 @@ void TestPassengerList::statement_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QStringList>("lines");
+    // clang-format off
     QTest::newRow("all, no keyword") << "-1" << "" << QStringList{"select * from _Customer where uGroup=7"};
     QTest::newRow("on hold, 13") << "1" << "13"
                                  << QStringList{"select * from _Customer where uGroup=7", "and Status=1",
@@ -94,6 +100,7 @@ void TestPassengerList::statement_data()
                                  << QStringList{"select * from _Customer where uGroup=7", "and Status=0",
                                                 "and (Seq like '%  %'", "or  CustomerName like '%  %'",
                                                 "or  CardID like '%  %'", "or  OrderID like '%  %'", ")"};
+    // clang-format on
 }
 
 void TestPassengerList::statement()
@@ -169,7 +176,8 @@ void TestPassengerList::filterAndKeyword()
     addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("O'Neil"), QStringLiteral("220"));
     addPassenger(folder, 1, QStringLiteral("2"), QStringLiteral("张 三"), QStringLiteral("330"), QString(), 0);
     addPassenger(folder, 1, QStringLiteral("3"), QStringLiteral("李四"), QStringLiteral("440"), QString(), 1);
-    addPassenger(folder, 1, QStringLiteral("4"), QStringLiteral("王五"), QStringLiteral("551"), QStringLiteral("E99"), 2);
+    addPassenger(folder, 1, QStringLiteral("4"), QStringLiteral("王五"), QStringLiteral("551"), QStringLiteral("E99"),
+                 2);
     folder.exec(QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) Select '1','他组','1',99"));
     ShutDown();
     TfrmMain* main = folder.startMainWindow();
@@ -193,10 +201,13 @@ void TestPassengerList::recordingMarks()
     TestFolder folder;
     QVERIFY(StartUp());
     AddGroup(folder, QStringLiteral("A"));
-    addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("有录音"), QStringLiteral("1"), QStringLiteral("E1"), 2);
-    addPassenger(folder, 1, QStringLiteral("2"), QStringLiteral("无文件"), QStringLiteral("2"), QStringLiteral("E2"), 2);
+    addPassenger(folder, 1, QStringLiteral("1"), QStringLiteral("有录音"), QStringLiteral("1"), QStringLiteral("E1"),
+                 2);
+    addPassenger(folder, 1, QStringLiteral("2"), QStringLiteral("无文件"), QStringLiteral("2"), QStringLiteral("E2"),
+                 2);
     addPassenger(folder, 1, QStringLiteral("3"), QStringLiteral("无订单"), QStringLiteral("3"));
-    addPassenger(folder, 1, QStringLiteral("4"), QStringLiteral("大小写"), QStringLiteral("4"), QStringLiteral("e4"), 2);
+    addPassenger(folder, 1, QStringLiteral("4"), QStringLiteral("大小写"), QStringLiteral("4"), QStringLiteral("e4"),
+                 2);
     const QString groupFolder = folder.path() + QStringLiteral("RecordSave/A/");
     touch(groupFolder + QStringLiteral("E1.wav"));
     touch(groupFolder + QStringLiteral(".wav"));  // no order number: never a mark

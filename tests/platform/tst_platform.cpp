@@ -6,11 +6,11 @@
 #include "platform/QtDialogs.h"
 #include "platform/Settings.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
-#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,10 +40,12 @@ void TestPlatform::qtFilter_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected");
+    // clang-format off
     QTest::newRow("csv") << QString::fromUtf8("csv 文件(*.csv)|*.csv") << QString::fromUtf8("csv 文件(*.csv) (*.csv)");
     QTest::newRow("two") << "Wave|*.wav|All|*.*" << "Wave (*.wav);;All (*.*)";
     QTest::newRow("several patterns") << "Text|*.txt;*.csv" << "Text (*.txt *.csv)";
     QTest::newRow("empty") << "" << "";
+    // clang-format on
 }
 
 void TestPlatform::qtFilter()
@@ -113,7 +115,8 @@ void TestPlatform::passwordFileIsPrivateAndKeepsOtherKeys()
     QCOMPARE(QFile::permissions(ini) & 0x0077, QFileDevice::Permissions());
     QVERIFY(QFile::permissions(ini).testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(Settings::DatabasePasswordIn(dir.path()), QStringLiteral("abc"));
-    QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Other/Key")).toString(), QStringLiteral("kept"));
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Other/Key")).toString(),
+             QStringLiteral("kept"));
 }
 
 namespace {
@@ -178,8 +181,7 @@ void TestPlatform::listSelectionAndCheckMarks()
     option.initFrom(&view);
     option.rect = view.visualRect(view.model()->index(3, 0));
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QPoint onBox =
-        view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view).center();
+    const QPoint onBox = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view).center();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onBox);
     QVERIFY(view.item(3).checked);
     QCOMPARE(view.selectedRows(), (QList<int>{1, 2}));
@@ -207,10 +209,8 @@ void TestPlatform::userText_data()
     QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + chinese.toUtf8() << chinese << 0;
     QTest::newRow("ASCII") << QByteArray("a,b\n1,2") << QStringLiteral("a,b\n1,2") << 0;
     QTest::newRow("empty") << QByteArray() << QString() << 0;
-    QTest::newRow("GB18030 broken on line 3")
-        << gbBytes + QByteArray("2,\x81\x20\r\n") << QString() << 3;
-    QTest::newRow("UTF-8 with mark broken on line 2")
-        << QByteArray("\xEF\xBB\xBFh\n\xC3\x28\n") << QString() << 2;
+    QTest::newRow("GB18030 broken on line 3") << gbBytes + QByteArray("2,\x81\x20\r\n") << QString() << 3;
+    QTest::newRow("UTF-8 with mark broken on line 2") << QByteArray("\xEF\xBB\xBFh\n\xC3\x28\n") << QString() << 2;
 }
 
 void TestPlatform::userText()

@@ -11,10 +11,13 @@
 #include <QThread>
 
 #include <sndfile.h>
+// spandsp's headers in the order they need each other.
+// clang-format off
 #include <spandsp/telephony.h>
 #include <spandsp/logging.h>
 #include <spandsp/super_tone_rx.h>
 #include <spandsp/dtmf.h>
+// clang-format on
 
 #include <algorithm>
 #include <atomic>
@@ -35,8 +38,8 @@ void UBOX_CALL IgnoreEvent(UBOX_HANDLE, int, std::intptr_t, std::intptr_t, std::
 
 std::atomic<std::thread::id> ReportingThread;
 
-void UBOX_CALL NoteThreadAndHandOff(UBOX_HANDLE handle, int code, std::intptr_t p1, std::intptr_t p2,
-                                    std::intptr_t p3, std::intptr_t p4)
+void UBOX_CALL NoteThreadAndHandOff(UBOX_HANDLE handle, int code, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+                                    std::intptr_t p4)
 {
     ReportingThread = std::this_thread::get_id();
     UboxEventToUiThread(handle, code, p1, p2, p3, p4);
@@ -214,14 +217,13 @@ void TestTelephony::recordingHoldsKeysAtTheirClockTimes_data()
     QTest::addColumn<int>("offMs");
     QTest::addColumn<QByteArray>("keys");
 
-    QTest::newRow("booking line, 1 after 8 s") << QByteArray("95105105") << 8000 << 100 << 100
-                                               << QByteArray("95105105");
+    QTest::newRow("booking line, 1 after 8 s")
+        << QByteArray("95105105") << 8000 << 100 << 100 << QByteArray("95105105");
     QTest::newRow("shorter tones and gaps") << QByteArray("95105105") << 8000 << 50 << 60 << QByteArray("95105105");
-    QTest::newRow("other characters passed over") << QByteArray("9-5105 105x") << 8000 << 100 << 100
-                                                  << QByteArray("95105105");
+    QTest::newRow("other characters passed over")
+        << QByteArray("9-5105 105x") << 8000 << 100 << 100 << QByteArray("95105105");
     // Sent while the first string still sounds: it follows it instead of mixing in.
-    QTest::newRow("second string queued") << QByteArray("95105105") << 1000 << 100 << 100
-                                          << QByteArray("95105105");
+    QTest::newRow("second string queued") << QByteArray("95105105") << 1000 << 100 << 100 << QByteArray("95105105");
 }
 
 void TestTelephony::recordingHoldsKeysAtTheirClockTimes()
@@ -253,8 +255,8 @@ void TestTelephony::recordingHoldsKeysAtTheirClockTimes()
 
     const std::int64_t period = std::int64_t(onMs + offMs) * SamplesPerMs;
     const std::int64_t firstEnds = std::int64_t(keys.size()) * period - offMs * SamplesPerMs;
-    const std::int64_t secondStarts = std::max<std::int64_t>(std::int64_t(pauseMs) * SamplesPerMs,
-                                                             std::int64_t(keys.size()) * period);
+    const std::int64_t secondStarts =
+        std::max<std::int64_t>(std::int64_t(pauseMs) * SamplesPerMs, std::int64_t(keys.size()) * period);
     QCOMPARE(std::int64_t(wav.samples.size()), secondStarts + period);
     QVERIFY2(AnySound(wav.samples, 0, SamplesPerMs), "the first key does not start when it was sent");
     QVERIFY2(AllSilent(wav.samples, firstEnds, secondStarts), "the pause between the strings is not silent");
@@ -267,8 +269,8 @@ void TestTelephony::recordingPathFolders_data()
     QTest::addColumn<int>("result");
 
     QTest::newRow("missing folders made") << QStringLiteral("RecordSave/北京 G101/0501/E123.wav") << 1;
-    QTest::newRow("folder blocked by a file") << QStringLiteral("blocker/0501/E123.wav")
-                                              << UBOX_ERR_CANNOT_CREATE_DIRECTORY;
+    QTest::newRow("folder blocked by a file")
+        << QStringLiteral("blocker/0501/E123.wav") << UBOX_ERR_CANNOT_CREATE_DIRECTORY;
     QTest::newRow("file blocked by a folder") << QStringLiteral("taken") << UBOX_ERR_CANNOT_CREATE_FILE;
 }
 
@@ -357,9 +359,9 @@ void TestTelephony::closeWithEventsInFlight()
     int accepted = 0;
     std::thread reporter([&] {
         for (int i = 1; i <= Limit; ++i) {
-            const bool taken = i % 50 == 0
-                ? box().reportTextEvent(UBOX_EVENT_CALLER_NUMBER, QByteArray::number(i), "2024-05-01 08:00", 0, i)
-                : box().reportEvent(UBOX_EVENT_DTMF_KEY, '0' + i % 10, 0, 0, i);
+            const bool taken = i % 50 == 0 ? box().reportTextEvent(UBOX_EVENT_CALLER_NUMBER, QByteArray::number(i),
+                                                                   "2024-05-01 08:00", 0, i)
+                                           : box().reportEvent(UBOX_EVENT_DTMF_KEY, '0' + i % 10, 0, 0, i);
             if (!taken)
                 break;
             accepted = i;
