@@ -36,6 +36,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     BuildLayout();
     BuildMenus();
     ConnectHandlers();
+    ConnectVoiceBoxEvents();
     // The window previews every key before its controls do.
     qApp->installEventFilter(this);
     FormCreate();
@@ -73,6 +74,7 @@ void TfrmMain::FormShow()
 
 void TfrmMain::FormClose()
 {
+    m_ending = true;
     ubox_close();
     QCoreApplication::quit();
 }

@@ -30,6 +30,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class VoiceBoxLink;
 
 // The main window: every command of the program is one of its handlers or a dialog it opens.
 // The handlers are defined in the …Commands.cpp files of their subsystems' folders; each reads the
@@ -253,8 +254,32 @@ private:
     void ConnectHandlers();
     void PlaceProcessPanel();
 
+    // The voice box (telephony/VoiceBoxCommands.cpp): the open sequence with its debug lines and boxes,
+    // the open-on-demand question, the looks of the connect and record buttons.
+    void ConnectVoiceBoxEvents();
+    void OpenVoiceBox();
+    void AskToOpenVoiceBox();
+    void SetConnectLook(bool open);
+    void SetRecordVoiceLook(bool recording);
+
+    // Dialing (telephony/DialingCommands.cpp).
+    friend class QuickDialWindowHost;
+    // Appends "[hh:mm:ss] " + message to the monitor box and shows its last line.
+    void MonitorMessage(const QString& message);
+    // Loads a dial string into the quick-dial window under a title, in the given alignment and size.
+    void LoadDialString(const QString& title, const QString& text, Qt::Alignment alignment, int pointSize);
+    void EndQuickDialRun();
+    // What a successful send of a passenger's closing key leads to (batch dialing).
+    void PassengerFinished();
+
     bool m_shown = false;
-    // Batch dialing's current passenger: its row in the list, -1 for none.
+    // Set when the window closes: runs and waits in progress end without touching it further.
+    bool m_ending = false;
+    VoiceBoxLink* m_voiceBox = nullptr;
+    // Asks a running quick-dial run to stop before its next segment.
+    bool StopPlaying = false;
+    // Batch dialing: what the next timer run leads to, and the current passenger's row (-1 for none).
+    int BatchStep = 0;
     int BatchRowIndex = -1;
 };
 

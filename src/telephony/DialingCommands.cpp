@@ -1,11 +1,167 @@
-// Dial strings and manual dialing. Filled in with the dialing work; until then the commands do nothing.
+// Dial strings and manual dialing: the one routine every dial string leaves through, the quick-dial
+// run with its waits, manual entry, the virtual dial pad and the clear buttons.
 #include "app/pMain.h"
+#include "app/pPublic.h"
+#include "passengers/PassengerRow.h"
+#include "platform/ControlTag.h"
+#include "platform/Dialogs.h"
+#include "platform/ListView.h"
+#include "telephony/Dialer.h"
+#include "telephony/QuickDial.h"
+#include "telephony/VoiceBoxTexts.h"
 
-void TfrmMain::CallNumber(const QString&, int) {}
-void TfrmMain::PlayingClick_(QObject*) {}
-void TfrmMain::RzToolButton1Click(QObject*) {}
-void TfrmMain::RzToolButton3Click(QObject*) {}
-void TfrmMain::Num1Click_(QObject*) {}
-void TfrmMain::Dial_Single(int) {}
-void TfrmMain::RzToolButton2Click(QObject*) {}
-void TfrmMain::RzToolButton5Click(QObject*) {}
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextOption>
+#include <QThread>
+#include <QTime>
+#include <QTimer>
+#include <QToolButton>
+
+#include <utility>
+
+namespace {
+const QString Prompt = QStringLiteral("提示");
+}
+
+// The window's side of a quick-dial run: its waits keep the window responsive, and other commands
+// may run inside them.
+class QuickDialWindowHost final : public QuickDialHost
+{
+public:
+    explicit QuickDialWindowHost(TfrmMain& window) : m_window(window) {}
+
+    void processEvents() override { QCoreApplication::processEvents(); }
+    bool isEnding() const override { return m_window.m_ending; }
+    bool takeStopRequest() override { return std::exchange(m_window.StopPlaying, false); }
+    void monitor(const QString& message) override { m_window.MonitorMessage(message); }
+    void dial(const QString& digits) override { m_window.CallNumber(digits, -1); }
+    void wait(int ms) override { Delay(ms); }
+
+private:
+    TfrmMain& m_window;
+};
+
+void TfrmMain::CallNumber(const QString& digits, int nextStep)
+{
+    // The pause for models 1 and 4 holds the whole window, as the box needs it quiet.
+    const int result = SendDialString(UboxHandle, digits, [](int ms) { QThread::msleep(ulong(ms)); });
+    if (result == UBOX_SUCCESS) {
+        AppendDebug(QStringLiteral("0.成功拨号"));
+        if (nextStep == -2) {
+            PassengerFinished();
+        } else if (nextStep >= 0) {
+            BatchStep = nextStep;
+            Timer_->start();
+        }
+        return;
+    }
+    const auto failure = DialFailureFor(result);
+    if (!failure)
+        return;
+    if (nextStep >= 0 && BatchRowIndex >= 0 && BatchRowIndex < RzListView_->count())
+        RzListView_->model()->setSubItem(BatchRowIndex, PassengerRow::Monitor, failure->rowText);
+    ShowMessage(this, Prompt, failure->message, MsgIcon::Error);
+}
+
+void TfrmMain::PlayingClick_(QObject*)
+{
+    const QString text = ShowDigit_->toPlainText();
+    if (text.isEmpty()) {
+        ShowMessage(this, Prompt, QStringLiteral("没有可拨号的号码."), MsgIcon::Warning);
+        return;
+    }
+    if (!UboxOpened) {
+        AskToOpenVoiceBox();
+        return;
+    }
+    if (!HasWaits(text)) {
+        CallNumber(text, -1);
+        return;
+    }
+    if (Tag(Playing_) == 1) {
+        StopPlaying = true;
+        return;
+    }
+    SetTag(Playing_, 1);
+    MonitorMessage(QStringLiteral("开始拨号"));
+    Playing_->setText(QStringLiteral("停止"));
+    QuickDialWindowHost host(*this);
+    try {
+        if (!RunQuickDial(text, host))
+            return;  // the window is going away
+    } catch (...) {
+        // The error is reported as any other; the button must not stay in its running look.
+        EndQuickDialRun();
+        throw;
+    }
+    MonitorMessage(QStringLiteral("完成"));
+    EndQuickDialRun();
+}
+
+void TfrmMain::EndQuickDialRun()
+{
+    Playing_->setText(QStringLiteral("开始拨出"));
+    SetTag(Playing_, 0);
+    StopPlaying = false;
+}
+
+void TfrmMain::RzToolButton1Click(QObject*)
+{
+    QString text = ShowDigit_->toPlainText();
+    if (!AppDialogs().inputQuery(this, QStringLiteral("请输入号码串  "),
+                                 QStringLiteral("请输入号码串:关键字 {s} 为等待s秒数      "), text))
+        return;
+    LoadDialString(QStringLiteral("手动输入号码"), text, Qt::AlignLeft, text.size() <= 7 ? 28 : 18);
+}
+
+void TfrmMain::RzToolButton3Click(QObject*)
+{
+    Title_->clear();
+    ShowDigit_->clear();
+}
+
+void TfrmMain::Num1Click_(QObject* Sender)
+{
+    if (UboxOpened)
+        Dial_Single(Tag(Sender));
+    else
+        AskToOpenVoiceBox();
+}
+
+void TfrmMain::Dial_Single(int key)
+{
+    const QString text = key == 10 ? QStringLiteral("*") : key == 11 ? QStringLiteral("#") : QString::number(key);
+    VShowDigit_->setText(VShowDigit_->text() + text);
+    VShowDigit_->end(false);
+    CallNumber(text, -1);
+}
+
+void TfrmMain::RzToolButton2Click(QObject*)
+{
+    VShowDigit_->clear();
+}
+
+void TfrmMain::RzToolButton5Click(QObject*)
+{
+    Monitor_->clear();
+}
+
+void TfrmMain::MonitorMessage(const QString& message)
+{
+    Monitor_->appendPlainText(MonitorLine(QTime::currentTime(), message));
+    Monitor_->verticalScrollBar()->setValue(Monitor_->verticalScrollBar()->maximum());
+}
+
+void TfrmMain::LoadDialString(const QString& title, const QString& text, Qt::Alignment alignment, int pointSize)
+{
+    Title_->setText(title);
+    QFont font = ShowDigit_->font();
+    font.setPointSize(pointSize);
+    ShowDigit_->setFont(font);
+    ShowDigit_->document()->setDefaultTextOption(QTextOption(alignment));
+    ShowDigit_->setPlainText(text);
+    ShowDigit_->moveCursor(QTextCursor::End);
+}

@@ -1,3 +1,4 @@
+#include "common/LineAudio.h"
 #include "telephony/SimulatedUbox.h"
 #include "telephony/UboxEventReceiver.h"
 #include "telephony/UboxU.h"
@@ -11,13 +12,6 @@
 #include <QThread>
 
 #include <sndfile.h>
-// spandsp's headers in the order they need each other.
-// clang-format off
-#include <spandsp/telephony.h>
-#include <spandsp/logging.h>
-#include <spandsp/super_tone_rx.h>
-#include <spandsp/dtmf.h>
-// clang-format on
 
 #include <algorithm>
 #include <atomic>
@@ -43,45 +37,6 @@ void UBOX_CALL NoteThreadAndHandOff(UBOX_HANDLE handle, int code, std::intptr_t 
 {
     ReportingThread = std::this_thread::get_id();
     UboxEventToUiThread(handle, code, p1, p2, p3, p4);
-}
-
-struct Wav
-{
-    SF_INFO info{};
-    std::vector<std::int16_t> samples;
-};
-
-Wav ReadWav(const QString& path)
-{
-    Wav wav;
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &wav.info);
-    if (!file)
-        return wav;
-    wav.samples.resize(std::size_t(wav.info.frames * wav.info.channels));
-    wav.samples.resize(std::size_t(sf_read_short(file, wav.samples.data(), sf_count_t(wav.samples.size()))));
-    sf_close(file);
-    return wav;
-}
-
-// The keys a telephone switch would hear on the recording.
-QByteArray DecodeDtmf(const std::vector<std::int16_t>& samples)
-{
-    dtmf_rx_state_t* rx = dtmf_rx_init(nullptr, nullptr, nullptr);
-    dtmf_rx(rx, samples.data(), int(samples.size()));
-    char digits[128] = {};
-    const std::size_t count = dtmf_rx_get(rx, digits, int(sizeof digits) - 1);
-    dtmf_rx_free(rx);
-    return QByteArray(digits, qsizetype(count));
-}
-
-bool AllSilent(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to)
-{
-    return std::all_of(samples.begin() + from, samples.begin() + to, [](std::int16_t s) { return s == 0; });
-}
-
-bool AnySound(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to)
-{
-    return !AllSilent(samples, from, to);
 }
 
 enum class Situation { Told, Closed, WrongHandle };
@@ -248,9 +203,9 @@ void TestTelephony::recordingHoldsKeysAtTheirClockTimes()
     QCOMPARE(ubox_stop_record(Handle), UBOX_SUCCESS);
 
     const Wav wav = ReadWav(path);
-    QCOMPARE(wav.info.samplerate, 8000);
-    QCOMPARE(wav.info.channels, 1);
-    QCOMPARE(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    QCOMPARE(wav.sampleRate, 8000);
+    QCOMPARE(wav.channels, 1);
+    QCOMPARE(wav.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     QCOMPARE(DecodeDtmf(wav.samples), keys + "1");
 
     const std::int64_t period = std::int64_t(onMs + offMs) * SamplesPerMs;
@@ -294,7 +249,7 @@ void TestTelephony::recordingPathFolders()
 
     if (result >= 1) {
         const Wav wav = ReadWav(path);
-        QCOMPARE(wav.info.samplerate, 8000);
+        QCOMPARE(wav.sampleRate, 8000);
         QCOMPARE(std::int64_t(wav.samples.size()), 500 * SamplesPerMs);
     } else {
         QVERIFY(!QFileInfo(path).isFile());

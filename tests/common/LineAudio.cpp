@@ -1,0 +1,65 @@
+#include "common/LineAudio.h"
+
+#include <QFile>
+
+#include <sndfile.h>
+// spandsp's headers in the order they need each other.
+// clang-format off
+#include <spandsp/telephony.h>
+#include <spandsp/logging.h>
+#include <spandsp/super_tone_rx.h>
+#include <spandsp/dtmf.h>
+// clang-format on
+
+#include <algorithm>
+
+Wav ReadWav(const QString& path)
+{
+    Wav wav;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return wav;
+    wav.sampleRate = info.samplerate;
+    wav.channels = info.channels;
+    wav.format = info.format;
+    wav.samples.resize(std::size_t(info.frames * info.channels));
+    wav.samples.resize(std::size_t(sf_read_short(file, wav.samples.data(), sf_count_t(wav.samples.size()))));
+    sf_close(file);
+    return wav;
+}
+
+QByteArray DecodeDtmf(const std::vector<std::int16_t>& samples)
+{
+    dtmf_rx_state_t* rx = dtmf_rx_init(nullptr, nullptr, nullptr);
+    dtmf_rx(rx, samples.data(), int(samples.size()));
+    char digits[256] = {};
+    const std::size_t count = dtmf_rx_get(rx, digits, int(sizeof digits) - 1);
+    dtmf_rx_free(rx);
+    return QByteArray(digits, qsizetype(count));
+}
+
+QList<std::int64_t> ToneOnsetsMs(const std::vector<std::int16_t>& samples)
+{
+    constexpr std::int64_t quietBefore = 50 * LineSamplesPerMs;
+    QList<std::int64_t> onsets;
+    std::int64_t lastSound = -quietBefore - 1;
+    for (std::int64_t i = 0; i < std::int64_t(samples.size()); ++i) {
+        if (samples[std::size_t(i)] == 0)
+            continue;
+        if (i - lastSound > quietBefore)
+            onsets << i / LineSamplesPerMs;
+        lastSound = i;
+    }
+    return onsets;
+}
+
+bool AllSilent(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to)
+{
+    return std::all_of(samples.begin() + from, samples.begin() + to, [](std::int16_t s) { return s == 0; });
+}
+
+bool AnySound(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to)
+{
+    return !AllSilent(samples, from, to);
+}
