@@ -2,6 +2,8 @@
 
 #include "app/CsvImport.h"
 #include "app/pPublic.h"
+#include "data/Connection.h"
+#include "data/SqlQuery.h"
 
 namespace {
 QString Quoted(const QString& text)
@@ -53,6 +55,17 @@ QStringList DeleteGroupsStatement(const QString& keys)
 QStringList DeleteGroupPassengersStatement(const QString& keys)
 {
     return {QStringLiteral("Delete From _Customer where uGroup in (") + keys + QLatin1Char(')')};
+}
+
+void DeleteGroups(Connection& connection, const QString& keys)
+{
+    Transaction transaction(connection);
+    SqlQuery query(connection);
+    query.setLines(DeleteGroupsStatement(keys));
+    query.execute();
+    query.setLines(DeleteGroupPassengersStatement(keys));
+    query.execute();
+    transaction.commit();
 }
 
 QStringList GroupImportStatement(const QString& line)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class Connection;
+
 // The statements of group management. Text from the user or a file stands between single quotes after
 // SqlEscape; keys and numbers that were checked first stand bare.
 
@@ -29,6 +31,10 @@ QStringList SaveGroupStatement(const GroupFields& fields, int key);
 // Deletes the groups with the keys (joined by ","), and then their passengers.
 QStringList DeleteGroupsStatement(const QString& keys);
 QStringList DeleteGroupPassengersStatement(const QString& keys);
+
+// Runs both deletions in one transaction: a failure (a full disk, a kill) between them would otherwise
+// leave passengers whose group is gone, which no command can reach again.
+void DeleteGroups(Connection& connection, const QString& keys);
 
 // Inserts the group of one data line of a group import file.
 QStringList GroupImportStatement(const QString& line);

@@ -241,11 +241,7 @@ void TfrmGroupAdmin::DelClick_(QObject*)
         return;
 
     // The passengers go with their groups; their recordings stay on disk.
-    MSQueryTmp.setLines(DeleteGroupsStatement(list));
-    MSQueryTmp.execute();
-    MSQueryTmp.setLines(DeleteGroupPassengersStatement(list));
-    MSQueryTmp.execute();
-    MSQueryTmp.close();
+    DeleteGroups(MSQueryTmp.connection(), list);
     RefreshData();
 }
 
