@@ -3,8 +3,8 @@
 
 #include "platform/Errors.h"
 
-#include <QFile>
 #include <QIODevice>
+#include <QSaveFile>
 #include <QStringEncoder>
 
 QString SuggestedExportName(const QDateTime& now)
@@ -67,17 +67,26 @@ void WriteExportLines(QIODevice& device, const QStringList& lines, const QString
         bytes += encoder.encode(line);
         bytes += "\r\n";
     }
-    if (device.write(bytes) != bytes.size())
-        throw WriteError(fileName, device.errorString());
+    // A short write is retried: the retry fails at once and carries the system's reason (a full disk),
+    // which the short write does not.
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 n = device.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            throw WriteError(fileName, device.errorString());
+        written += n;
+    }
 }
 
 void SaveExportFile(const QString& path, const QStringList& lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the old file and renamed over it only when complete, so a full disk or a kill
+    // never leaves the user with half a file where a whole one was.
+    QSaveFile file(path);
+    // Unbuffered, so that a failing write reports the system's reason; a failing flush only says
+    // "Unknown error".
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw WriteError(path, file.errorString());
     WriteExportLines(file, lines, path);
-    // Written bytes may wait in the buffer: a full disk shows only when they leave it.
-    if (!file.flush())
+    if (!file.commit())
         throw WriteError(path, file.errorString());
 }

@@ -24,5 +24,6 @@ QStringList PassengerExportLines(const QList<ListColumn>& columns, const QList<L
 // FileError whose text names fileName.
 void WriteExportLines(QIODevice& device, const QStringList& lines, const QString& fileName);
 
-// Replaces the file at path with the lines; a file that cannot be written throws FileError naming it.
+// Replaces the file at path with the lines; a file that cannot be written throws FileError naming it and
+// the cause, and leaves any file that was there as it was.
 void SaveExportFile(const QString& path, const QStringList& lines);
