@@ -90,7 +90,7 @@ QToolBar* TfrmMain::BuildTripToolbar()
     ObjectToolbar_->addWidget(spacer);
 
     ObjectToolbar_->addWidget(label(QStringLiteral("请选择分组:"), ObjectToolbar_));
-    Grouplist_ = new QComboBox(ObjectToolbar_);
+    Grouplist_ = new FocusWheelComboBox(ObjectToolbar_);
     Grouplist_->setObjectName(QStringLiteral("_Grouplist"));
     Grouplist_->setEditable(false);
     Grouplist_->setMinimumWidth(160);
@@ -135,7 +135,7 @@ QWidget* TfrmMain::BuildPassengerArea()
     chkSelect->setObjectName(QStringLiteral("chkSelect"));
     bar->addWidget(chkSelect);
     bar->addWidget(label(QStringLiteral("状态:"), filterBar));
-    Status_ = new QComboBox(filterBar);
+    Status_ = new FocusWheelComboBox(filterBar);
     Status_->setObjectName(QStringLiteral("_Status"));
     Status_->setEditable(false);
     const QStringList statusTexts{QStringLiteral("所有"), QStringLiteral("未处理"), QStringLiteral("挂起"),

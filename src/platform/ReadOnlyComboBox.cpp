@@ -4,6 +4,20 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+FocusWheelComboBox::FocusWheelComboBox(QWidget* parent) : QComboBox(parent)
+{
+    // A combo box normally takes the focus from the wheel, and then the turn too.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void FocusWheelComboBox::wheelEvent(QWheelEvent* event)
+{
+    if (hasFocus())
+        QComboBox::wheelEvent(event);
+    else
+        event->ignore();
+}
+
 void ReadOnlyComboBox::mousePressEvent(QMouseEvent* event)
 {
     event->accept();

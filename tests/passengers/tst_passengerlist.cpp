@@ -5,6 +5,7 @@
 #include "common/TestRegistry.h"
 #include "passengers/PassengerList.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 void touch(const QString& path)
@@ -79,6 +81,8 @@ private slots:
     void getGroupListAloneMovesNothing();
     void rowColours();
     void failedLoadLeavesNoProgressPanel();
+    void wheelTurnsOnlyAFocusedSelector_data();
+    void wheelTurnsOnlyAFocusedSelector();
 };
 
 void TestPassengerList::statement_data()
@@ -361,6 +365,58 @@ void TestPassengerList::failedLoadLeavesNoProgressPanel()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, MsgIcon::Error);
     QCOMPARE(boxes[0].text, QStringLiteral("no such table: _Customer"));
+}
+
+void TestPassengerList::wheelTurnsOnlyAFocusedSelector_data()
+{
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<bool>("focused");
+    // clang-format off
+    QTest::newRow("group selector, pointer passing over") << "_Grouplist" << false;
+    QTest::newRow("group selector with the focus") << "_Grouplist" << true;
+    QTest::newRow("status filter, pointer passing over") << "_Status" << false;
+    QTest::newRow("status filter with the focus") << "_Status" << true;
+    // clang-format on
+}
+
+void TestPassengerList::wheelTurnsOnlyAFocusedSelector()
+{
+    // A batch dials by list position: a stray wheel turn must not reload the list under it.
+    QFETCH(QString, selector);
+    QFETCH(bool, focused);
+    TestFolder folder;
+    QVERIFY(StartUp());
+    AddGroup(folder, QStringLiteral("旧组"));
+    AddGroup(folder, QStringLiteral("新组"));
+    addPassenger(folder, 2, QStringLiteral("1"), QStringLiteral("张三"), QStringLiteral("110"));
+    addPassenger(folder, 2, QStringLiteral("2"), QStringLiteral("李四"), QStringLiteral("120"));
+    ShutDown();
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    auto* box = main->findChild<QComboBox*>(selector);
+    QVERIFY(box);
+    if (focused) {
+        box->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(box->hasFocus());
+    } else {
+        main->Keyword_->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(main->Keyword_->hasFocus());
+    }
+    main->RzListView_->model()->setChecked(1, true);
+
+    const QPointF centre = QRectF(box->rect()).center();
+    QWheelEvent turn(centre, box->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &turn);
+
+    QCOMPARE(box->currentIndex(), focused ? 1 : 0);
+    QCOMPARE(box->hasFocus(), focused);
+    if (!focused) {
+        QCOMPARE(main->RzListView_->count(), 2);
+        QVERIFY(main->RzListView_->item(1).checked);
+    }
 }
 
 VELMORA_TEST(TestPassengerList)
