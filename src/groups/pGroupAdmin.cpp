@@ -12,6 +12,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -147,6 +148,17 @@ void TfrmGroupAdmin::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     static_cast<ProgressPanel*>(ProcessPanel_)->centreOver(rect());
+}
+
+void TfrmGroupAdmin::keyPressEvent(QKeyEvent* event)
+{
+    // Only "关闭" and the window's own close end it: closing reloads the main list, and a stray Esc
+    // would drop its check marks.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmGroupAdmin::FormShow()

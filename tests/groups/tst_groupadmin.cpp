@@ -70,6 +70,7 @@ private slots:
     void deleteRemovesGroupsWithTheirPassengers();
     void closingReloadsTheMainWindow_data();
     void closingReloadsTheMainWindow();
+    void escapeLeavesTheWindowOpen();
 };
 
 void TestGroupAdmin::listsGroupsNewestFirst()
@@ -249,6 +250,25 @@ void TestGroupAdmin::closingReloadsTheMainWindow()
     QCOMPARE(frmGroupAdmin, shown);
     QCOMPARE(listed, QStringList{"Delta"} + selector);
     QCOMPARE(main->Grouplist_->currentText(), QStringLiteral("Delta"));
+}
+
+void TestGroupAdmin::escapeLeavesTheWindowOpen()
+{
+    TestFolder folder;
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+    AddGroup(folder, QStringLiteral("Alpha"));
+    bool openAfterEscape = false;
+    WhenModal window("TfrmGroupAdmin", [&](QWidget* dialog) {
+        QTest::keyClick(frmGroupAdmin->RzListView_, Qt::Key_Escape);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        openAfterEscape = dialog->isVisible();
+        frmGroupAdmin->Close_->click();
+    });
+    main->AccountAdmin_->click();
+    QVERIFY(window.ran());
+    QVERIFY(openAfterEscape);
+    QVERIFY(!window.leftOpen());
 }
 
 VELMORA_TEST(TestGroupAdmin)
