@@ -1,9 +1,25 @@
 #include "platform/QtDialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTranslator>
+
+bool QtDialogs::installChineseQtTexts()
+{
+    // The program speaks Chinese whatever the system's language, and so do Qt's dialogs.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 MsgAnswer QtDialogs::message(QWidget* owner, const QString& caption, const QString& text, MsgIcon icon,
                              MsgButtons buttons)

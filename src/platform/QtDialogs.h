@@ -12,6 +12,10 @@ public:
     QString openFileName(QWidget* owner, const FileDialogOptions& options) override;
     QString saveFileName(QWidget* owner, const FileDialogOptions& options) override;
 
+    // Qt's own Chinese texts for the buttons and words of its dialogs (是/否, 确定, 取消, the file
+    // dialog's labels). Installs them on the application; false when they are not installed.
+    static bool installChineseQtTexts();
+
     // "csv 文件(*.csv)|*.csv" becomes "csv 文件(*.csv) (*.csv)": Qt wants the patterns in parentheses.
     static QString toQtFilter(const QString& filter);
 };

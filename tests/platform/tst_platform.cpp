@@ -7,12 +7,16 @@
 #include "platform/Settings.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/ListView.h"
 #include "platform/TextFile.h"
@@ -34,6 +38,8 @@ private slots:
     void userText();
     void unreadableUserFile();
     void listSelectionAndCheckMarks();
+    void dialogsSpeakChinese_data();
+    void dialogsSpeakChinese();
 };
 
 void TestPlatform::qtFilter_data()
@@ -236,4 +242,64 @@ void TestPlatform::unreadableUserFile()
 }
 
 QTEST_MAIN(TestPlatform)
+void TestPlatform::dialogsSpeakChinese_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("label");  // a text of the dialog's own besides the caller's, if any
+    // clang-format off
+    QTest::newRow("question") << "question" << QStringList{"是(&Y)", "否(&N)"} << "";
+    QTest::newRow("message") << "message" << QStringList{"确定"} << "";
+    QTest::newRow("input box") << "input" << QStringList{"确定", "取消"} << "";
+    QTest::newRow("open file") << "open" << QStringList{"打开(&O)", "取消"} << "文件名称(&N)：";
+    QTest::newRow("save file") << "save" << QStringList{"保存(&S)", "取消"} << "文件名称(&N)：";
+    // clang-format on
+}
+
+void TestPlatform::dialogsSpeakChinese()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, label);
+    QVERIFY(QtDialogs::installChineseQtTexts());
+    QtDialogs dialogs;
+    QStringList shownButtons, shownLabels;
+    bool seen = false;
+    // Reads the dialog once it is up, then cancels it.
+    QTimer reader;
+    reader.setInterval(10);
+    QObject::connect(&reader, &QTimer::timeout, &reader, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        reader.stop();
+        seen = true;
+        for (const QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+            for (const QAbstractButton* button : box->buttons())
+                if (button->isVisible())
+                    shownButtons << button->text();
+        for (const QLabel* l : dialog->findChildren<QLabel*>())
+            shownLabels << l->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    reader.start();
+    FileDialogOptions file;
+    file.filter = QStringLiteral("csv 文件(*.csv)|*.csv");
+    if (kind == QLatin1String("question"))
+        dialogs.message(nullptr, QStringLiteral("提示"), QStringLiteral("是否?"), MsgIcon::Question, MsgButtons::YesNo);
+    else if (kind == QLatin1String("message"))
+        dialogs.message(nullptr, QStringLiteral("提示"), QStringLiteral("好"), MsgIcon::Information, MsgButtons::Ok);
+    else if (kind == QLatin1String("input")) {
+        QString value;
+        dialogs.inputQuery(nullptr, QStringLiteral("提示"), QStringLiteral("订单号"), value);
+    } else if (kind == QLatin1String("open"))
+        dialogs.openFileName(nullptr, file);
+    else
+        dialogs.saveFileName(nullptr, file);
+    QVERIFY(seen);
+    QCOMPARE(shownButtons, buttons);
+    if (!label.isEmpty())
+        QVERIFY2(shownLabels.contains(label), qPrintable(shownLabels.join(QLatin1Char('|'))));
+}
+
 #include "tst_platform.moc"
