@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 
 namespace {
 const QString Caption = QStringLiteral("提示");
@@ -71,16 +72,31 @@ void TfrmMain::N25Click(QObject*)
     if (!AskField(*this, PassengerRow::Order, QStringLiteral("请输入订单号"), QStringLiteral("请输入订单号:"), input))
         return;
     // The recording follows its order number. Both names go through the path routine, so an order
-    // number such as "../x" names a file inside the group's folder.
-    if (HasRecording(RecordPath, input.before)) {
+    // number such as "../x" names a file inside the group's folder. An emptied number has no recording:
+    // the file keeps its name rather than becoming a hidden ".wav".
+    const QString from = RecordingFile(RecordPath, input.before);
+    const QString to = RecordingFile(RecordPath, input.value);
+    const bool renames = HasRecording(RecordPath, input.before) && !input.value.isEmpty() && from != to;
+    if (renames) {
         if (!AskYesNo(this, Caption, QStringLiteral("警告:手动修改订单号,将一并对对应的录音文件进行更名,是否确定?"),
                       MsgIcon::Warning))
             return;
-        QFile::rename(RecordingFile(RecordPath, input.before), RecordingFile(RecordPath, input.value));
+        const QString failure = RenameRecording(from, to);
+        if (!failure.isEmpty()) {
+            ShowMessage(this, Caption, failure, MsgIcon::Warning);
+            return;
+        }
     }
+    // A failing update puts the file's name back, so that disk and database agree.
+    auto undoRename = qScopeGuard([&] {
+        if (renames)
+            QFile::rename(to, from);
+    });
     WriteField(*this, input, PassengerRow::Order, QStringLiteral("OrderId"));
-    if (HasRecording(RecordPath, input.value))
-        RzListView_->model()->setSubItem(input.row, PassengerRow::Mark, QStringLiteral("有"));
+    undoRename.dismiss();
+    RzListView_->model()->setSubItem(input.row, PassengerRow::Mark,
+                                     HasRecording(RecordPath, input.value) ? QStringLiteral("有")
+                                                                           : QStringLiteral("无"));
 }
 
 void TfrmMain::N26Click(QObject*)

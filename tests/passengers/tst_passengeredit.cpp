@@ -264,20 +264,33 @@ void TestPassengerEdit::orderEditRenamesTheRecording_data()
     QTest::addColumn<QStringList>("filesBefore");
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("newOrder");
+    QTest::addColumn<bool>("refuseUpdate");  // the database refuses the new number
     QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("then");  // the box after the question ("%1": the group's folder), if any
     QTest::addColumn<QStringList>("filesAfter");
     QTest::addColumn<QString>("storedOrder");
     QTest::addColumn<QString>("mark");
     // clang-format off
 
     const QStringList e1{QStringLiteral("E1.wav")};
-    QTest::newRow("yes renames") << e1 << true << "E2" << true << QStringList{"E2.wav"} << "E2" << "有";
-    QTest::newRow("no changes nothing") << e1 << false << "E2" << true << e1 << "E1" << "有";
+    QTest::newRow("yes renames") << e1 << true << "E2" << false << true << "" << QStringList{"E2.wav"} << "E2" << "有";
+    QTest::newRow("no changes nothing") << e1 << false << "E2" << false << true << "" << e1 << "E1" << "有";
     QTest::newRow("hostile order stays in the group's folder")
-        << e1 << true << "../x" << true << QStringList{".._x.wav"} << "../x" << "有";
+        << e1 << true << "../x" << false << true << "" << QStringList{".._x.wav"} << "../x" << "有";
     QTest::newRow("no old recording, the new one exists")
-        << QStringList{"E9.wav"} << false << "E9" << false << QStringList{"E9.wav"} << "E9" << "有";
-    QTest::newRow("no recording at all") << QStringList{} << false << "E3" << false << QStringList{} << "E3" << "无";
+        << QStringList{"E9.wav"} << false << "E9" << false << false << "" << QStringList{"E9.wav"} << "E9" << "有";
+    QTest::newRow("no recording at all")
+        << QStringList{} << false << "E3" << false << false << "" << QStringList{} << "E3" << "无";
+    QTest::newRow("emptied: no hidden .wav, no recording")
+        << e1 << true << "" << false << false << "" << e1 << "" << "无";
+    QTest::newRow("unchanged number: nothing to rename")
+        << e1 << true << "E1" << false << false << "" << e1 << "E1" << "有";
+    QTest::newRow("the new number's file exists: another booking's recording stays")
+        << QStringList{"E1.wav", "E2.wav"} << true << "E2" << false << true
+        << "录音文件 %1E1.wav 无法更名为 %1E2.wav:\r\n已有同名的录音文件"
+        << QStringList{"E1.wav", "E2.wav"} << "E1" << "有";
+    QTest::newRow("database refuses: the file gets its old name back")
+        << e1 << true << "E2" << true << true << "refused" << e1 << "E1" << "有";
     // clang-format on
 }
 
@@ -286,7 +299,9 @@ void TestPassengerEdit::orderEditRenamesTheRecording()
     QFETCH(QStringList, filesBefore);
     QFETCH(bool, yes);
     QFETCH(QString, newOrder);
+    QFETCH(bool, refuseUpdate);
     QFETCH(bool, asked);
+    QFETCH(QString, then);
     QFETCH(QStringList, filesAfter);
     QFETCH(QString, storedOrder);
     QFETCH(QString, mark);
@@ -297,6 +312,9 @@ void TestPassengerEdit::orderEditRenamesTheRecording()
                                 {.name = "李四", .card = "120", .order = "E1", .status = 2}},
                                filesBefore);
     QVERIFY(main);
+    if (refuseUpdate)
+        folder.exec(QStringLiteral("create trigger refuse before update on _Customer "
+                                   "begin select raise(abort, 'refused'); end"));
     select(main, {0});
     folder.dialogs().clear();
     folder.dialogs().queueInput(newOrder);
@@ -305,8 +323,14 @@ void TestPassengerEdit::orderEditRenamesTheRecording()
     trigger(main, QStringLiteral("N25"));
 
     const QString question = QStringLiteral("警告:手动修改订单号,将一并对对应的录音文件进行更名,是否确定?");
-    QCOMPARE(boxesShown(folder),
-             asked ? QStringList{box(question, MsgIcon::Warning, MsgButtons::YesNo)} : QStringList{});
+    QStringList boxes;
+    if (asked)
+        boxes << box(question, MsgIcon::Warning, MsgButtons::YesNo);
+    if (then == QLatin1String("refused"))
+        boxes << box(then, MsgIcon::Error, MsgButtons::Ok, AppTitle);
+    else if (!then.isEmpty())
+        boxes << box(then.arg(QDir::toNativeSeparators(groupFolderOf(folder))), MsgIcon::Warning);
+    QCOMPARE(boxesShown(folder), boxes);
     QCOMPARE(QDir(groupFolderOf(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name), filesAfter);
     // Nothing left the group's folder.
     QCOMPARE(QDir(folder.path() + QStringLiteral("RecordSave")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
