@@ -119,7 +119,12 @@ void TfrmMain::SetStatus(int status)
     if (!AskYesNo(this, Caption, StatusQuestion(status)))
         return;
 
+    // The statement first: after a database error the rows still show what is stored, check marks included.
     const QString keys = RzListView_->selectedKeys(PassengerRow::Key);
+    MSQueryTmp.setLines(StatusStatement(status, keys));
+    MSQueryTmp.execute();
+    MSQueryTmp.close();
+
     const int stored = StoredStatus(status);
     ListModel* model = RzListView_->model();
     for (int row : RzListView_->selectedRows()) {
@@ -131,10 +136,6 @@ void TfrmMain::SetStatus(int status)
         if (StatusCommandClearsOrder(status))
             model->setSubItem(row, PassengerRow::Order, QString());
     }
-
-    MSQueryTmp.setLines(StatusStatement(status, keys));
-    MSQueryTmp.execute();
-    MSQueryTmp.close();
 }
 
 void TfrmMain::N2Click(QObject*)

@@ -529,12 +529,14 @@ void TestPassengerEdit::databaseErrors()
     QCOMPARE(listRows(main), rowsBefore);
     QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 4 项"));
 
-    // The status change shows the new status first; the database keeps the old one until a reload.
+    // So does the status change: the rows keep what is stored, check marks included.
+    main->RzListView_->model()->setChecked(0, true);
+    const QStringList checkedRows = listRows(main);
     folder.dialogs().clear();
     folder.dialogs().queueAnswer(MsgAnswer::Yes);
     trigger(main, QStringLiteral("NSetStatus1"));
     QCOMPARE(boxesShown(folder).value(1), error);
-    QCOMPARE(main->RzListView_->item(0).caption, QStringLiteral("挂起"));
+    QCOMPARE(listRows(main), checkedRows);
 }
 
 VELMORA_TEST(TestPassengerEdit)
