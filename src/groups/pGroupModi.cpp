@@ -15,8 +15,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <algorithm>
 
 TfrmGroupModi* frmGroupModi = nullptr;
+
+namespace {
+bool IsDigits(const QString& text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(),
+                                          [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// The date as the booking line takes it: four digits, nothing else. "12.5" looks like a number but
+// would reach the database, which refuses it with its own text.
+bool IsFourDigitDate(const QString& text)
+{
+    return text.size() == 4 && IsDigits(text);
+}
+}
 
 TfrmGroupModi* GroupEditor(QWidget* owner)
 {
@@ -147,10 +163,12 @@ void TfrmGroupModi::OKClick_(QObject*)
         return Refuse(QStringLiteral("请输入车次."), TrainNumber_);
     if (TrimText(fields.date).isEmpty())
         return Refuse(QStringLiteral("请输入日期."), nDate_);
-    if (!IsNumberText(fields.date) || fields.date.length() != 4)
+    if (!IsFourDigitDate(fields.date))
         return Refuse(QStringLiteral("输入日期格式不正确,要求必须是4位数字形式."), nDate_);
 
     const int key = Tag(this);
+    if (key != 0)
+        KeepUntouchedValues(key, fields);
     MSQueryTmp.setLines(GroupNameCountStatement(fields.name, key));
     MSQueryTmp.open();
     const bool taken = MSQueryTmp.field(0).asInteger() != 0;
@@ -162,6 +180,28 @@ void TfrmGroupModi::OKClick_(QObject*)
     MSQueryTmp.setLines(SaveGroupStatement(fields, key));
     MSQueryTmp.execute();
     accept();
+}
+
+void TfrmGroupModi::KeepUntouchedValues(int key, GroupFields& fields)
+{
+    // The fields can show only four date digits and stations from 1 to 50, but an imported group may
+    // hold more (12345, 60). A field that still shows the stored value as the editor showed it keeps
+    // the stored value; only what the user changed is written.
+    MSQueryTmp.setLines(
+        {QStringLiteral("select nDate,nFromStation,nToStation from _Group where Uniqid=") + QString::number(key)});
+    MSQueryTmp.open();
+    if (!MSQueryTmp.eof()) {
+        const QString date = MSQueryTmp.field(0).asString();
+        if (IsDigits(date) && fields.date == FourDigitDate(date))
+            fields.date = date;
+        const auto keep = [](int& value, int stored, const SpinEdit* spin) {
+            if (value == std::clamp(stored, spin->minimum(), spin->maximum()))
+                value = stored;
+        };
+        keep(fields.from, int(MSQueryTmp.field(1).asInteger()), nFromStation_);
+        keep(fields.to, int(MSQueryTmp.field(2).asInteger()), nToStation_);
+    }
+    MSQueryTmp.close();
 }
 
 void TfrmGroupModi::CancleClick_(QObject*)

@@ -8,6 +8,7 @@
 class QLineEdit;
 class QPushButton;
 class SpinEdit;
+struct GroupFields;
 
 // The group editor. Its tag says which group it edits: 0 for a new one, otherwise the group's key.
 // The caller sets the caption, the fields and the tag before every use; the dialog closes with
@@ -44,6 +45,8 @@ private:
     void ConnectHandlers();
     // A refusal: the warning, then the focus in the field to correct.
     void Refuse(const QString& text, QWidget* field);
+    // For the group with the key: a date or station the user left as shown keeps its stored value.
+    void KeepUntouchedValues(int key, GroupFields& fields);
 };
 
 // The editor of the running program, null until first used.

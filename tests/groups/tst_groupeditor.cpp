@@ -81,6 +81,8 @@ private slots:
     void enterRunsThroughTheFieldsAndConfirms();
     void escapeCancels();
     void saveErrorIsReportedAndTheEditorStaysOpen();
+    void modifyWritesOnlyWhatTheUserChanged_data();
+    void modifyWritesOnlyWhatTheUserChanged();
 };
 
 void TestGroupEditor::refusals_data()
@@ -101,6 +103,9 @@ void TestGroupEditor::refusals_data()
     QTest::newRow("date only blanks") << QStringList{} << "A" << "K1" << "    " << "请输入日期." << "_nDate";
     QTest::newRow("date of three digits") << QStringList{} << "A" << "K1" << "115" << formatText << "_nDate";
     QTest::newRow("date with a letter") << QStringList{} << "A" << "K1" << "01a5" << formatText << "_nDate";
+    QTest::newRow("date with a decimal point") << QStringList{} << "A" << "K1" << "12.5" << formatText << "_nDate";
+    QTest::newRow("date with a decimal point after the first digit") << QStringList{} << "A" << "K1" << "1.25"
+                                                                     << formatText << "_nDate";
     QTest::newRow("date with a blank is not trimmed") << QStringList{} << "A" << "K1" << " 115" << formatText << "_nDate";
     QTest::newRow("name taken") << QStringList{"甲组"} << "甲组" << "K1" << "0115"
                                 << "分组名称:\"甲组\" 已存在,请重新输入." << "_GroupName";
@@ -331,24 +336,78 @@ void TestGroupEditor::escapeCancels()
 
 void TestGroupEditor::saveErrorIsReportedAndTheEditorStaysOpen()
 {
-    // "1.25" passes the date checks (four characters, a number) but is no whole number: the database
-    // refuses it, the standard error report shows the engine's text, and nothing is written.
+    // The database refuses the write: the standard error report shows the engine's text, and nothing
+    // is written.
     TestFolder folder;
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
+    folder.exec(
+        QStringLiteral("create trigger refuse before insert on _Group begin select raise(abort, 'disk full'); end"));
     TfrmGroupAdmin* admin = ShowGroupAdmin(main);
     const EditorRun run = runEditor(
         folder, [admin] { admin->Add_->click(); },
         [](TfrmGroupModi* editor) {
-            setFields(editor, {QStringLiteral("G1"), QStringLiteral("K1"), QStringLiteral("1.25")});
+            setFields(editor, {QStringLiteral("G1"), QStringLiteral("K1"), QStringLiteral("0125")});
         });
     QVERIFY(run.leftOpen);
     QCOMPARE(run.messages.size(), 1);
     QCOMPARE(run.messages[0].caption, QStringLiteral("Velmora"));
     QCOMPARE(run.messages[0].icon, MsgIcon::Error);
-    QCOMPARE(run.messages[0].text,
-             QStringLiteral("datatype mismatch: nDate, nFromStation and nToStation take whole numbers"));
+    QCOMPARE(run.messages[0].text, QStringLiteral("disk full"));
     QCOMPARE(StoredGroups(), QStringList{});
+}
+
+void TestGroupEditor::modifyWritesOnlyWhatTheUserChanged_data()
+{
+    QTest::addColumn<QString>("train");
+    QTest::addColumn<QString>("date");  // empty: left as shown
+    QTest::addColumn<QString>("from");  // typed into the spin edit; empty: left as shown
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("stored");
+    // clang-format off
+    QTest::newRow("only the train: the imported date and station stay")
+        << "K9" << "" << "" << "" << "Imp|K9|12345|60|3";
+    QTest::newRow("a new date is written") << "K1" << "0731" << "" << "" << "Imp|K1|731|60|3";
+    QTest::newRow("a new station is written") << "K1" << "" << "7" << "" << "Imp|K1|12345|7|3";
+    QTest::newRow("a station typed beyond the range goes to the bound") << "K1" << "" << "" << "99"
+                                                                        << "Imp|K1|12345|60|50";
+    // clang-format on
+}
+
+void TestGroupEditor::modifyWritesOnlyWhatTheUserChanged()
+{
+    QFETCH(QString, train);
+    QFETCH(QString, date);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, stored);
+    TestFolder folder;
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+    // As an import may leave it: a date of five digits and a station beyond the editor's range.
+    AddGroup(folder, QStringLiteral("Imp"), QStringLiteral("K1"), 12345, 60, 3);
+    TfrmGroupAdmin* admin = ShowGroupAdmin(main);
+    admin->RzListView_->setSelected(0, true);
+    QString shownDate;
+    int shownFrom = 0;
+    const EditorRun run = runEditor(
+        folder, [admin] { admin->Modi_->click(); },
+        [&](TfrmGroupModi* editor) {
+            shownDate = editor->nDate_->text();
+            shownFrom = editor->nFromStation_->value();
+            editor->TrainNumber_->setText(train);
+            if (!date.isEmpty())
+                editor->nDate_->setText(date);
+            if (!from.isEmpty())
+                typeInto(editor->nFromStation_, from);
+            if (!to.isEmpty())
+                typeInto(editor->nToStation_, to);
+        });
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(run.messages.size(), 0);
+    QCOMPARE(shownDate, QStringLiteral("2345"));
+    QCOMPARE(shownFrom, 50);
+    QCOMPARE(StoredGroups(), QStringList{stored});
 }
 
 VELMORA_TEST(TestGroupEditor)
