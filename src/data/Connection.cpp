@@ -1,9 +1,12 @@
 #include "data/Connection.h"
 
+#include "data/SqlQuery.h"
 #include "platform/Errors.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <unistd.h>
 
 void Connection::Closer::operator()(sqlite3* db) const
 {
@@ -13,11 +16,51 @@ void Connection::Closer::operator()(sqlite3* db) const
 Connection::Connection() = default;
 Connection::~Connection() = default;
 
+namespace {
+// How long a statement waits for another copy of the program to finish its write before giving up.
+constexpr int BusyTimeoutMs = 5000;
+
+// The engine's text, and for a database that another copy holds, what the user can do about it.
+DatabaseError engineError(const QString& text, int rc)
+{
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return DatabaseError(text + QStringLiteral("\r\n数据库正被另一个程序使用 (可能是另一个运行中的 Velmora), "
+                                                   "请关闭它后重试."),
+                             rc);
+    return DatabaseError(text, rc);
+}
+
+DatabaseError readOnlyError(const QString& what, const QString& path)
+{
+    return DatabaseError(QStringLiteral("%1是只读的: %2\r\n请让当前用户可以写入它, 然后重新运行.").arg(what, path));
+}
+
+DatabaseError damagedError(const QString& path, const QString& why)
+{
+    return DatabaseError(QStringLiteral("数据库文件已损坏 (%1): %2\r\n请从备份恢复该文件.").arg(why, path));
+}
+
+// The file and its folder must be writable before the engine sees them: the engine would otherwise open
+// the file read-only without a word and leave its -wal and -shm files behind, read-only too.
+void checkWritable(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        throw readOnlyError(QStringLiteral("数据库文件夹"), folder);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QString file = path + QLatin1String(suffix);
+        if (QFileInfo::exists(file) && ::access(QFile::encodeName(file).constData(), R_OK | W_OK) != 0)
+            throw readOnlyError(QStringLiteral("数据库文件"), file);
+    }
+}
+}
+
 void Connection::fail() const
 {
     if (!m_db)
         throw DatabaseError(QStringLiteral("database not open"));
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), sqlite3_errcode(m_db.get()));
+    throw engineError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), sqlite3_errcode(m_db.get()));
 }
 
 void Connection::openFile(const QString& path, const QString& password, int flags)
@@ -31,14 +74,20 @@ void Connection::openFile(const QString& path, const QString& password, int flag
         m_db.reset();
         throw DatabaseError(text, rc);
     }
+    if (sqlite3_db_readonly(raw, "main") == 1) {
+        m_db.reset();
+        throw readOnlyError(QStringLiteral("数据库文件"), path);
+    }
+    sqlite3_busy_timeout(raw, BusyTimeoutMs);
     const QByteArray key = password.toUtf8();
     if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
         fail();
     try {
-        // A wrong password is noticed only at the first read.
+        // A wrong password is noticed only at the first read. A committed change must survive a power
+        // cut, not only a crash of the program, hence FULL rather than NORMAL with the log.
         executeScript(QStringLiteral("select count(*) from sqlite_master;"
                                      "PRAGMA journal_mode=WAL;"
-                                     "PRAGMA synchronous=NORMAL;"));
+                                     "PRAGMA synchronous=FULL;"));
     } catch (...) {
         m_db.reset();
         throw;
@@ -47,9 +96,25 @@ void Connection::openFile(const QString& path, const QString& password, int flag
 
 void Connection::open(const QString& path, const QString& password)
 {
-    if (!QFileInfo::exists(path))
+    const QFileInfo file(path);
+    if (!file.exists())
         throw DatabaseError(QStringLiteral("找不到数据库文件: ") + path);
+    // The engine takes an empty file for a new database and would run on it without tables.
+    if (file.size() == 0)
+        throw damagedError(path, QStringLiteral("文件为空"));
+    checkWritable(path);
     openFile(path, password, SQLITE_OPEN_READWRITE);
+    try {
+        SqlQuery tables(*this);
+        tables.add(QStringLiteral("select count(*) from sqlite_master where type='table' and name in "
+                                  "('_Group','_Customer','_AreaNumber')"));
+        tables.open();
+        if (tables.field(0).asInteger() != 3)
+            throw damagedError(path, QStringLiteral("缺少数据表"));
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 void Connection::create(const QString& path, const QString& password)
@@ -73,7 +138,7 @@ void Connection::executeScript(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db.get()));
         sqlite3_free(message);
-        throw DatabaseError(text, rc);
+        throw engineError(text, rc);
     }
 }
 

@@ -14,8 +14,11 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens an existing database file read-write with its password; a missing file, a wrong password
-    // or a file that is not a database throws.
+    // Opens an existing database file read-write with its password; a missing file, a wrong password,
+    // a file that is not a database, an empty or damaged one (without the program's tables) and a file
+    // or folder the program may not write throw, each with a text that says what to do. A statement
+    // waits a few seconds for another copy of the program that holds the database, then throws with
+    // a text that says so.
     void open(const QString& path, const QString& password);
     // Creates a new database file encrypted with password; throws when the file exists already.
     void create(const QString& path, const QString& password);

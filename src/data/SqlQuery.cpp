@@ -52,7 +52,12 @@ QVariant columnValue(sqlite3_stmt* statement, int column)
     case SQLITE_FLOAT: return QVariant(sqlite3_column_double(statement, column));
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
+        const int size = sqlite3_column_bytes(statement, column);
+        // fromUtf8 drops a leading byte-order mark, which here is part of the stored value.
+        static constexpr char Bom[] = "\xEF\xBB\xBF";
+        if (size >= 3 && QByteArrayView(text, 3) == QByteArrayView(Bom, 3))
+            return QVariant(QChar(0xFEFF) + QString::fromUtf8(text + 3, size - 3));
+        return QVariant(QString::fromUtf8(text, size));
     }
     case SQLITE_BLOB: {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
@@ -69,7 +74,11 @@ void SqlQuery::run(bool readRows)
     sqlite3* db = m_connection.handle();
     if (!db)
         m_connection.fail();
-    const QByteArray sql = text().toUtf8();
+    // A NUL typed or pasted into a field would end the statement's text for the engine ("unrecognized
+    // token"); it has no meaning in a value, so it goes.
+    QString statementText = text();
+    statementText.remove(QChar(0));
+    const QByteArray sql = statementText.toUtf8();
     const char* tail = nullptr;
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, &tail) != SQLITE_OK)

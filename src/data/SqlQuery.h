@@ -23,7 +23,8 @@ private:
 
 // A query on the shared connection, used the way the windows use theirs: the statement is a list of
 // lines joined by CR LF; open() runs a SELECT and reads its rows, execute() runs anything else.
-// Errors throw DatabaseError with the engine's text.
+// Errors throw DatabaseError with the engine's text. NUL characters in the statement are removed before
+// it runs; text values read back exactly as stored, a leading U+FEFF included.
 class SqlQuery
 {
 public:

@@ -4,11 +4,53 @@
 #include "data/SqlQuery.h"
 #include "platform/Errors.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+// Sets or clears the immutable attribute, which refuses writes even to root (tests often run as root,
+// for whom permission bits refuse nothing). False when the file system or the process cannot.
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Clears the attribute again whatever happens, so that the temporary folder can go.
+struct Immutable
+{
+    QString path;
+    bool set = false;
+    explicit Immutable(const QString& p) : path(p), set(setImmutable(p, true)) {}
+    ~Immutable()
+    {
+        if (set)
+            setImmutable(path, false);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+};
+}
 
 class TestDataLogic : public QObject
 {
@@ -20,6 +62,13 @@ private slots:
     void errorsKeepTheEngineResultCode_data();
     void errorsKeepTheEngineResultCode();
     void transactionRollsBackUnlessCommitted();
+    void changesSurviveAPowerCut();
+    void valuesReadBackAsStored_data();
+    void valuesReadBackAsStored();
+    void refusedDatabases_data();
+    void refusedDatabases();
+    void secondCopyWaits_data();
+    void secondCopyWaits();
 
 private:
     void exec(const QString& sql);
@@ -118,6 +167,141 @@ void TestDataLogic::transactionRollsBackUnlessCommitted()
         QVERIFY(!transaction.active());
     }
     QCOMPARE(groups(), 1);
+}
+
+void TestDataLogic::changesSurviveAPowerCut()
+{
+    // A commit reaches the disk before it returns: the log is synced at every commit (FULL), not only
+    // at checkpoints (NORMAL), which a crash of the program survives but a power cut does not.
+    SqlQuery q(*m_connection);
+    q.add(QStringLiteral("PRAGMA journal_mode"));
+    q.open();
+    QCOMPARE(q.field(0).asString(), QStringLiteral("wal"));
+    q.clear();
+    q.add(QStringLiteral("PRAGMA synchronous"));
+    q.open();
+    QCOMPARE(q.field(0).asInteger(), qint64(2));
+}
+
+void TestDataLogic::valuesReadBackAsStored_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("plain") << "张三"
+                           << "张三";
+    QTest::newRow("leading U+FEFF") << QStringLiteral("\uFEFF张三") << QStringLiteral("\uFEFF张三");
+    QTest::newRow("U+FEFF alone") << QStringLiteral("\uFEFF") << QStringLiteral("\uFEFF");
+    // A NUL would end the statement for the engine; it is dropped and the rest stored.
+    QTest::newRow("NUL inside") << QString(QStringLiteral("K1") + QChar(0) + QStringLiteral("2")) << "K12";
+    QTest::newRow("NUL at the end") << QString(QStringLiteral("K1") + QChar(0)) << "K1";
+}
+
+void TestDataLogic::valuesReadBackAsStored()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    exec(QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) Select '") + typed +
+         QStringLiteral("','K1',115,1,2"));
+    SqlQuery q(*m_connection);
+    q.add(QStringLiteral("select GroupName, length(GroupName) from _Group"));
+    q.open();
+    QCOMPARE(q.field(0).asString(), stored);
+    QCOMPARE(q.field(1).asInteger(), qint64(stored.size()));
+}
+
+void TestDataLogic::refusedDatabases_data()
+{
+    QTest::addColumn<QString>("breakage");
+    QTest::addColumn<QString>("textPart");
+    QTest::newRow("empty file") << "empty" << QStringLiteral("数据库文件已损坏 (文件为空)");
+    QTest::newRow("database without tables") << "no-tables" << QStringLiteral("数据库文件已损坏 (缺少数据表)");
+    QTest::newRow("read-only file") << "immutable-file" << QStringLiteral("数据库文件是只读的");
+    QTest::newRow("read-only folder") << "immutable-folder" << QStringLiteral("数据库文件夹是只读的");
+}
+
+void TestDataLogic::refusedDatabases()
+{
+    QFETCH(QString, breakage);
+    QFETCH(QString, textPart);
+    m_connection.reset();
+    const QString folder = m_dir->filePath(QStringLiteral("VoiceData"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/VoiceData.db");
+    if (breakage == QLatin1String("empty")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (breakage == QLatin1String("no-tables")) {
+        Connection bare;
+        bare.create(path, QStringLiteral("password"));
+    } else {
+        CreateDatabaseFile(path, QStringLiteral("password"));
+    }
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    const QByteArray bytes = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    std::unique_ptr<Immutable> readOnly;
+    if (breakage.startsWith(QLatin1String("immutable"))) {
+        readOnly = std::make_unique<Immutable>(breakage.endsWith(QLatin1String("folder")) ? folder : path);
+        if (!readOnly->set)
+            QSKIP("this file system or process cannot make files immutable");
+    }
+    Connection connection;
+    try {
+        connection.open(path, QStringLiteral("password"));
+        QFAIL("opened");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.text().contains(textPart), qPrintable(e.text()));
+    }
+    QVERIFY(!connection.isOpen());
+    readOnly.reset();
+    // Nothing is left behind and nothing changed, so the next start is as good as the file.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    if (breakage.startsWith(QLatin1String("immutable"))) {
+        connection.open(path, QStringLiteral("password"));
+        QVERIFY(connection.isOpen());
+    }
+}
+
+void TestDataLogic::secondCopyWaits_data()
+{
+    QTest::addColumn<int>("holdMs");  // how long the first copy holds its write
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("released while the second waits") << 300 << true;
+    QTest::newRow("held past the wait") << 6500 << false;
+}
+
+void TestDataLogic::secondCopyWaits()
+{
+    QFETCH(int, holdMs);
+    QFETCH(bool, stored);
+    const QString path = m_dir->filePath(QStringLiteral("test.db"));
+    Connection first;
+    first.open(path, QStringLiteral("password"));
+    first.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        first.rollback();
+    });
+    QString error;
+    try {
+        exec(QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) "
+                            "Select 'A','K1',115,1,2"));
+    } catch (const DatabaseError& e) {
+        error = e.text();
+        QCOMPARE(e.code(), SQLITE_BUSY);
+    }
+    holder.join();
+    QCOMPARE(groups(), stored ? 1 : 0);
+    if (!stored)
+        QVERIFY2(error.contains(QStringLiteral("database is locked")) &&
+                     error.contains(QStringLiteral("另一个运行中的 Velmora")),
+                 qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestDataLogic)
