@@ -1,0 +1,112 @@
+// A quick-dial run of "1{1}2{1}3{1}4" on the simulated line, on the real clock: when each key starts
+// on the line against its schedule (one second apart), and how much of a core the run takes while it
+// waits.
+//
+// Usage: bench_dial_timing [runs]
+
+#include "app/pPublic.h"
+#include "common/LineAudio.h"
+#include "telephony/Dialer.h"
+#include "telephony/QuickDial.h"
+#include "telephony/SimulatedUbox.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr UBOX_HANDLE Handle = SimulatedUbox::DeviceHandle;
+const QString DialString = QStringLiteral("1{1}2{1}3{1}4");
+constexpr int KeyCount = 4;
+constexpr int ScheduleStepMs = 1000;
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// The window's side of a run: waits keep events flowing, keys go through the one dialer.
+class Host : public QuickDialHost
+{
+public:
+    void processEvents() override { QCoreApplication::processEvents(); }
+    bool isEnding() const override { return false; }
+    bool takeStopRequest() override { return false; }
+    void monitor(const QString&) override {}
+    void dial(const QString& digits) override
+    {
+        if (SendDialString(Handle, digits, {}) != UBOX_SUCCESS) {
+            std::fprintf(stderr, "the box refused the keys\n");
+            std::exit(1);
+        }
+    }
+    void wait(int ms) override { Delay(ms); }
+};
+
+void UBOX_CALL ignoreEvent(UBOX_HANDLE, int, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) {}
+
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    QTemporaryDir dir;
+    double maxDeviation = 0;
+    double worstCpu = 0;
+    for (int run = 1; run <= runs; ++run) {
+        ResetSimulatedUbox();
+        SimulatedUbox& box = SimulatedUbox::instance();
+        box.setManualClock(false);
+        if (ubox_open(ignoreEvent, 0) != UBOX_SUCCESS)
+            return 1;
+        const QString path = dir.filePath(QStringLiteral("run%1.wav").arg(run));
+        if (ubox_record_file(Handle, path.toUtf8().constData(), 0) < 1)
+            return 1;
+        Host host;
+        QElapsedTimer wall;
+        const double cpuBefore = cpuMs();
+        wall.start();
+        RunQuickDial(DialString, host);
+        const double cpu = cpuMs() - cpuBefore;
+        const double wallMs = double(wall.nsecsElapsed()) / 1e6;
+        Delay(400);  // the last key sounds out
+        ubox_stop_record(Handle);
+        ubox_close();
+
+        const Wav wav = ReadWav(path);
+        const QList<std::int64_t> onsets = ToneOnsetsMs(wav.samples);
+        if (DecodeDtmf(wav.samples) != "1234" || onsets.size() != KeyCount) {
+            std::fprintf(stderr, "run %d: the line did not carry 1234 (%s)\n", run,
+                         DecodeDtmf(wav.samples).constData());
+            return 1;
+        }
+        std::printf("run %d\n", run);
+        for (int i = 0; i < KeyCount; ++i) {
+            const double onset = double(onsets[i] - onsets[0]);
+            const double schedule = double(i * ScheduleStepMs);
+            const double deviation = std::abs(onset - schedule);
+            maxDeviation = std::max(maxDeviation, deviation);
+            std::printf("  key %d: onset %6.0f ms, schedule %6.0f ms, deviation %4.0f ms\n", i + 1, onset, schedule,
+                        deviation);
+        }
+        const double cpuPercent = 100.0 * cpu / wallMs;
+        worstCpu = std::max(worstCpu, cpuPercent);
+        std::printf("  run: %.0f ms, cpu %.1f ms\n", wallMs, cpu);
+    }
+    std::printf("max_deviation_ms: %.1f\n", maxDeviation);
+    std::printf("cpu_percent: %.2f\n", worstCpu);
+    std::printf("ratio: %.2f\n", maxDeviation / 20.0);
+    return 0;
+}
