@@ -2,23 +2,71 @@
 
 #include "app/pPublic.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
-QString SafePathName(const QString& name)
+namespace {
+// The longest file or folder name the file systems we run on take, in bytes of UTF-8.
+constexpr qsizetype MaxNameBytes = 255;
+const QString RecordingSuffix = QStringLiteral(".wav");
+
+bool mustEscape(char16_t u)
 {
-    if (name == QLatin1String("."))
-        return QStringLiteral("_");
-    if (name == QLatin1String(".."))
-        return QStringLiteral("__");
-    QString safe = name;
-    for (QChar& c : safe) {
-        const char16_t u = c.unicode();
-        if (u < 32 || u == '/' || u == '\\' || u == ':' || u == '*' || u == '?' || u == '"' || u == '<' || u == '>' ||
-            u == '|')
-            c = QLatin1Char('_');
+    // "%" is the escape itself, so that every name has a form of its own.
+    return u < 32 || u == 0x7F || u == '/' || u == '\\' || u == ':' || u == '*' || u == '?' || u == '"' || u == '<' ||
+           u == '>' || u == '|' || u == '%';
+}
+
+QString escaped(char16_t u)
+{
+    return QStringLiteral("%%1").arg(unsigned(u), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// The name as units that a shortened form may not split: one escape, or one character (a surrogate
+// pair stays whole).
+QStringList escapedUnits(const QString& name)
+{
+    QStringList units;
+    if (name == QLatin1String(".") || name == QLatin1String("..")) {
+        for (qsizetype i = 0; i < name.size(); ++i)
+            units << escaped('.');
+        return units;
     }
-    return safe;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name[i].unicode();
+        if (mustEscape(u))
+            units << escaped(u);
+        else if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+            units << name.mid(i++, 2);
+        else
+            units << QString(name[i]);
+    }
+    return units;
+}
+}
+
+QString SafePathName(const QString& name, qsizetype maxBytes)
+{
+    const QStringList units = escapedUnits(name);
+    const QString whole = units.join(QString());
+    if (whole.toUtf8().size() <= maxBytes)
+        return whole;
+    // Too long for the file system: the longest beginning that fits, then "%~" (which no whole form
+    // holds, since "%" is always followed by two digits there) and a digest of the whole name.
+    const QString tail =
+        QStringLiteral("%~") +
+        QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    QString shortened;
+    qsizetype bytes = tail.size();
+    for (const QString& unit : units) {
+        const qsizetype unitBytes = unit.toUtf8().size();
+        if (bytes + unitBytes > maxBytes)
+            break;
+        shortened += unit;
+        bytes += unitBytes;
+    }
+    return shortened + tail;
 }
 
 QString RecordingFolder()
@@ -33,9 +81,14 @@ QString GroupRecordFolder(const QString& groupName)
     return RecordingFolder() + SafePathName(groupName) + QLatin1Char('/');
 }
 
+QString RecordingFileName(const QString& orderId)
+{
+    return SafePathName(orderId, MaxNameBytes - RecordingSuffix.size()) + RecordingSuffix;
+}
+
 QString RecordingFile(const QString& groupFolder, const QString& orderId)
 {
-    return groupFolder + SafePathName(orderId) + QStringLiteral(".wav");
+    return groupFolder + RecordingFileName(orderId);
 }
 
 bool HasRecording(const QString& groupFolder, const QString& orderId)
@@ -51,7 +104,7 @@ RecordingMarks::RecordingMarks(const QString& groupFolder)
 
 QString RecordingMarks::mark(const QString& orderId) const
 {
-    if (!orderId.isEmpty() && m_files.contains(SafePathName(orderId) + QStringLiteral(".wav")))
+    if (!orderId.isEmpty() && m_files.contains(RecordingFileName(orderId)))
         return QStringLiteral("有");
     return QStringLiteral("无");
 }

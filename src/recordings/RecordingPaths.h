@@ -3,16 +3,22 @@
 #include <QSet>
 #include <QString>
 
-// A group name or an order number as one path component that stays inside its folder on every system:
-// "/", "\", the characters Windows refuses (: * ? " < > |) and control characters become "_", and the
-// names "." and ".." become "_" and "__". Any other name is kept as it is.
-QString SafePathName(const QString& name);
+// A group name or an order number as one path component that stays inside its folder on every system,
+// and different names give different components: "/", "\", the characters Windows refuses
+// (: * ? " < > |), control characters and "%" itself become "%" and two hexadecimal digits ("a/b" is
+// "a%2Fb"), and the names "." and ".." become "%2E" and "%2E%2E". Any other name is kept as it is. A
+// form longer than maxBytes of UTF-8 (what the file system takes) is cut and ends in "%~" and 16 digits
+// of a digest of the whole name, so that it stays unique.
+QString SafePathName(const QString& name, qsizetype maxBytes = 255);
 
 // The recording folder beside the program, with a trailing "/".
 QString RecordingFolder();
 
 // The recording folder of a group, with a trailing "/"; the recording folder itself for an empty name.
 QString GroupRecordFolder(const QString& groupName);
+
+// The file name of an order number's recording: its SafePathName and ".wav".
+QString RecordingFileName(const QString& orderId);
 
 // The recording of an order number in a group's recording folder (folder with a trailing "/").
 QString RecordingFile(const QString& groupFolder, const QString& orderId);
