@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/DataFolder.h"
 #include "app/pLoginShow.h"
 #include "app/pPublic.h"
 #include "data/pADOMain.h"
@@ -33,9 +34,12 @@ bool StartUp()
     frmLoginShow = started().splash.get();
     started().dataModule = std::make_unique<TADOMain>();
     ADOMain = started().dataModule.get();
-    // The application folder is fixed as the data module is made.
-    AppPath = ApplicationFolder();
     try {
+        // An installed program keeps its data in the user's own folder, made at its first start.
+        if (!ApplicationFolderOverridden())
+            SetDataFolder(PrepareDataFolder(ProgramFolder(), UserDataFolder()));
+        // The application folder is fixed as the data module is made.
+        AppPath = ApplicationFolder();
         ADOMain->DataModuleCreate();
     } catch (const std::exception& e) {
         ReportOpenError(QString::fromUtf8(e.what()));

@@ -1,11 +1,79 @@
-// The tools and help menus. Filled in with the tools and about work; until then the items do nothing.
+// The tools and help menus. Outside programs are started only from the program's folder or by plain
+// name on the system path, through the installed shell, so that tests see what would be started.
+#include "app/ToolsHelp.h"
+#include "app/pAbout.h"
 #include "app/pMain.h"
+#include "app/pPublic.h"
+#include "data/pADOMain.h"
+#include "platform/AppFolder.h"
+#include "platform/LibraryLoader.h"
+#include "platform/Settings.h"
+#include "platform/Shell.h"
 
-void TfrmMain::C1Click(QObject*) {}
-void TfrmMain::SQLCE1Click(QObject*) {}
-void TfrmMain::N8Click(QObject*) {}
-void TfrmMain::N4Click(QObject*) {}
-void TfrmMain::K1Click(QObject*) {}
-void TfrmMain::N5Click(QObject*) {}
-void TfrmMain::U1Click(QObject*) {}
-void TfrmMain::A1Click(QObject*) {}
+namespace {
+const QString Caption = QStringLiteral("提示");
+}
+
+void TfrmMain::C1Click(QObject*)
+{
+    const QString calculator = FindCalculator();
+    if (calculator.isEmpty()) {
+        ShowMessage(this, Caption, NoCalculatorText(), MsgIcon::Warning);
+        return;
+    }
+    AppShell().startDetached(calculator, {});
+}
+
+void TfrmMain::SQLCE1Click(QObject*)
+{
+    if (!AskYesNo(this, Caption, QStringLiteral("是否要安装 SQL CE 驱动?")))
+        return;
+    RegisterDll(ProgramFolder() + TADOMain::DriverLibraryName());
+    // Whatever the registration did: it reports nothing.
+    ShowMessage(this, Caption, QStringLiteral("成功安装 SQL CE 驱动,请重新运行") + AppTitle + QStringLiteral("."),
+                MsgIcon::Information);
+}
+
+void TfrmMain::N8Click(QObject*)
+{
+    if (!AskYesNo(this, Caption, QStringLiteral("是否要安装语音盒动态库?")))
+        return;
+    // A missing installer is not reported.
+    AppShell().startDetached(VoiceBoxInstallerFile(ProgramFolder()), {});
+}
+
+void TfrmMain::N4Click(QObject*)
+{
+    AppShell().openUrl(GuidePage(ProgramFolder(), QStringLiteral("index.html")));
+}
+
+void TfrmMain::K1Click(QObject*)
+{
+    AppShell().openUrl(HomePageUrl(ContactValue(ContactKeys::HomePage), ProgramFolder()));
+}
+
+void TfrmMain::N5Click(QObject*)
+{
+    const QString address = ContactValue(ContactKeys::FeedbackMail);
+    if (address.isEmpty()) {
+        ShowMessage(this, Caption, NoFeedbackAddressText(Settings::FilePath()), MsgIcon::Warning);
+        return;
+    }
+    AppShell().openUrl(FeedbackUrl(address));
+}
+
+void TfrmMain::U1Click(QObject*)
+{
+    if (!AskYesNo(this, QStringLiteral("在线升级"), QStringLiteral("是否要执行在线升级?")))
+        return;
+    // The program ends as soon as this handler returns; the updater may then replace its files.
+    AppShell().quit();
+    AppShell().startDetached(UpdaterFile(ProgramFolder()), {});
+}
+
+void TfrmMain::A1Click(QObject*)
+{
+    if (!frmAbout)
+        frmAbout = new TfrmAbout(this);
+    frmAbout->exec();
+}

@@ -242,6 +242,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The about box (app/pAbout.h), made on first use and kept for the rest of the run.
+    class TfrmAbout* frmAbout = nullptr;
+
     // Layout (app/MainLayout.cpp, app/MainLayoutRight.cpp, app/MainMenus.cpp).
     void BuildLayout();
     QToolBar* BuildTripToolbar();

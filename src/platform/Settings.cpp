@@ -8,19 +8,19 @@
 #include <QSettings>
 
 namespace {
-QString settingsFileIn(const QString& folder)
-{
-    return QDir(folder).filePath(QStringLiteral("Velmora.ini"));
-}
-
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 }
 
 namespace Settings {
 
+QString FilePathIn(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("Velmora.ini"));
+}
+
 QString FilePath()
 {
-    return settingsFileIn(ApplicationFolder());
+    return FilePathIn(ApplicationFolder());
 }
 
 QVariant Value(const QString& key, const QVariant& fallback)
@@ -36,13 +36,13 @@ QString DatabasePassword()
 
 QString DatabasePasswordIn(const QString& folder)
 {
-    QSettings settings(settingsFileIn(folder), QSettings::IniFormat);
+    QSettings settings(FilePathIn(folder), QSettings::IniFormat);
     return settings.value(QString::fromLatin1(DatabasePasswordKey)).toString();
 }
 
 void WriteDatabasePassword(const QString& folder, const QString& password)
 {
-    const QString path = settingsFileIn(folder);
+    const QString path = FilePathIn(folder);
     // Create the file private before the secret goes in; QSettings keeps the mode of a file it rewrites.
     {
         QFile file(path);

@@ -6,8 +6,9 @@
 // Velmora.ini beside the program. Every key is listed in README.md.
 namespace Settings {
 
-// Path of the settings file in the application folder.
+// Path of the settings file in the application folder, or in folder.
 QString FilePath();
+QString FilePathIn(const QString& folder);
 
 // A value of the settings file, or fallback when the key is missing.
 QVariant Value(const QString& key, const QVariant& fallback = {});

@@ -1,0 +1,72 @@
+#include "app/ToolsHelp.h"
+
+#include "app/pPublic.h"
+#include "platform/Settings.h"
+
+#include <QStandardPaths>
+
+QStringList CalculatorPrograms()
+{
+    return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),         QStringLiteral("mate-calc"),
+            QStringLiteral("galculator"),       QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")};
+}
+
+QString FindCalculator(const QStringList& dirs)
+{
+    for (const QString& name : CalculatorPrograms()) {
+        if (!QStandardPaths::findExecutable(name, dirs).isEmpty())
+            return name;
+    }
+    return {};
+}
+
+QString NoCalculatorText()
+{
+    return QStringLiteral("找不到计算器程序.\r\n请先安装以下程序之一: ") +
+           CalculatorPrograms().join(QStringLiteral(", "));
+}
+
+QString VoiceBoxInstallerFile(const QString& programFolder)
+{
+    return programFolder + QStringLiteral("setup_ubox.exe");
+}
+
+QString UpdaterFile(const QString& programFolder)
+{
+    return programFolder + QStringLiteral("Update.exe");
+}
+
+QUrl GuidePage(const QString& programFolder, const QString& page)
+{
+    return QUrl::fromLocalFile(programFolder + QStringLiteral("guide/") + page);
+}
+
+QString ContactValue(const char* key)
+{
+    return TrimText(Settings::Value(QString::fromLatin1(key)).toString());
+}
+
+QUrl HomePageUrl(const QString& homePage, const QString& programFolder)
+{
+    if (homePage.isEmpty())
+        return GuidePage(programFolder, QStringLiteral("about.html"));
+    return QUrl::fromUserInput(homePage);
+}
+
+QUrl FeedbackUrl(const QString& address)
+{
+    return QUrl(QStringLiteral("mailto:") + address);
+}
+
+QString NoFeedbackAddressText(const QString& settingsFile)
+{
+    return QStringLiteral("尚未设置反馈邮箱.\r\n请在设置文件 %1 中设置 %2 项.")
+        .arg(settingsFile, QString::fromLatin1(ContactKeys::FeedbackMail));
+}
+
+QStringList ContactLabelTexts(const QString& homePage, const QString& mail, const QString& qq)
+{
+    const auto orUnset = [](const QString& value) { return value.isEmpty() ? QStringLiteral("未设置") : value; };
+    return {QStringLiteral("网址：") + orUnset(homePage), QStringLiteral("邮箱：") + orUnset(mail),
+            QStringLiteral("QQ：") + orUnset(qq)};
+}
