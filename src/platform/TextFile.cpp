@@ -1,6 +1,7 @@
 #include "platform/TextFile.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QStringDecoder>
 
 namespace {
@@ -42,6 +43,70 @@ int firstBadLine(const QByteArray& bytes, const char* encoding)
     }
     return line;
 }
+
+// How many well-formed UTF-8 characters of three or four bytes the bytes hold (Chinese characters are
+// three), and how many bytes belong to no well-formed character.
+struct Utf8Tally
+{
+    qsizetype longCharacters = 0;
+    qsizetype strayBytes = 0;
+};
+
+Utf8Tally tallyUtf8(QByteArrayView bytes)
+{
+    Utf8Tally tally;
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char lead = at(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the second byte's range (no overlong forms, no surrogates)
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        bool whole = length > 0 && i + length <= n && at(i + 1) >= low && at(i + 1) <= high;
+        for (int k = 2; whole && k < length; ++k)
+            whole = at(i + k) >= 0x80 && at(i + k) <= 0xBF;
+        if (whole) {
+            if (length >= 3)
+                ++tally.longCharacters;
+            i += length;
+        } else {
+            ++tally.strayBytes;
+            ++i;
+        }
+    }
+    return tally;
+}
+
+// A file that is not valid UTF-8 but mostly reads as it, is UTF-8 with damage. Chinese text in GB18030
+// forms a two-byte UTF-8 character often (乘 客 is B3 CB BF CD) but a three-byte one seldom, among
+// many stray bytes; damaged UTF-8 has many three-byte characters and a few stray bytes (two or three
+// for each damaged one).
+bool isDamagedUtf8(QByteArrayView bytes)
+{
+    const Utf8Tally tally = tallyUtf8(bytes);
+    return tally.longCharacters * 4 > tally.strayBytes;
+}
+
+[[noreturn]] void refuse(const QByteArray& bytes, const char* encoding)
+{
+    const int line = firstBadLine(bytes, encoding);
+    throw TextDecodeError(line,
+                          QStringLiteral("第 %1 行含有无法识别的字符 (%2)").arg(line).arg(QLatin1String(encoding)));
+}
 }
 
 QString DecodeUserText(const QByteArray& bytes)
@@ -51,10 +116,8 @@ QString DecodeUserText(const QByteArray& bytes)
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         bool ok = false;
         const QString text = decodeStrict(utf8, QByteArrayView(bytes).sliced(bom.size()), ok);
-        if (!ok) {
-            const int line = firstBadLine(bytes.mid(bom.size()), "UTF-8");
-            throw TextDecodeError(line, QStringLiteral("第 %1 行含有无法识别的字符 (UTF-8)").arg(line));
-        }
+        if (!ok)
+            refuse(bytes.mid(bom.size()), "UTF-8");
         return text;
     }
     if (hasNonAscii(bytes)) {
@@ -63,16 +126,17 @@ QString DecodeUserText(const QByteArray& bytes)
         const QString text = decodeStrict(utf8, bytes, ok);
         if (ok)
             return text;
+        // Read as GB18030 it would decode to gibberish without a word.
+        if (isDamagedUtf8(bytes))
+            refuse(bytes, "UTF-8");
     }
     QStringDecoder gb("GB18030", QStringDecoder::Flag::Stateless);
     if (!gb.isValid())
         throw FileError(QStringLiteral("系统不支持 GB18030 编码"));
     bool ok = false;
     const QString text = decodeStrict(gb, bytes, ok);
-    if (!ok) {
-        const int line = firstBadLine(bytes, "GB18030");
-        throw TextDecodeError(line, QStringLiteral("第 %1 行含有无法识别的字符 (GB18030)").arg(line));
-    }
+    if (!ok)
+        refuse(bytes, "GB18030");
     return text;
 }
 
@@ -95,18 +159,30 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-QString ReadUserText(QIODevice& device)
+QString ReadUserText(QIODevice& device, qint64 maxBytes)
 {
-    const QByteArray bytes = device.readAll();
+    const auto tooLarge = [&](qint64 size) {
+        const auto shown = [](qint64 bytes) {
+            return QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat);
+        };
+        return FileError(QStringLiteral("文件太大 (%1): 一次最多导入 %2, 请把它分成几个较小的文件.")
+                             .arg(shown(size), shown(maxBytes)));
+    };
+    // Refused before it is read: the lines take many times the file's size in memory.
+    if (!device.isSequential() && device.size() > maxBytes)
+        throw tooLarge(device.size());
+    const QByteArray bytes = device.read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        throw tooLarge(bytes.size());
     if (bytes.isEmpty() && !device.atEnd())
         throw FileError(QStringLiteral("无法读取文件: ") + device.errorString());
     return DecodeUserText(bytes);
 }
 
-QStringList ReadUserTextLines(const QString& path)
+QStringList ReadUserTextLines(const QString& path, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("无法打开文件 %1: %2").arg(path, file.errorString()));
-    return SplitLines(ReadUserText(file));
+    return SplitLines(ReadUserText(file, maxBytes));
 }

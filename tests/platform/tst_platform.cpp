@@ -217,6 +217,25 @@ void TestPlatform::userText_data()
     QTest::newRow("empty") << QByteArray() << QString() << 0;
     QTest::newRow("GB18030 broken on line 3") << gbBytes + QByteArray("2,\x81\x20\r\n") << QString() << 3;
     QTest::newRow("UTF-8 with mark broken on line 2") << QByteArray("\xEF\xBB\xBFh\n\xC3\x28\n") << QString() << 2;
+    // A passenger file whose GB18030 bytes now and then form a well-formed UTF-8 character (模 is C4 A3).
+    const QString names =
+        QString::fromUtf8("序号,姓名,身份证号\r\n1,模范,110\r\n2,张三,120\r\n3,李四,130\r\n4,王五,140\r\n");
+    QTest::newRow("GB18030 passengers") << QByteArray(gb.encode(names)) << names << 0;
+    QString manyNames = QString::fromUtf8("序号,姓名,身份证号\r\n");
+    for (int i = 1; i <= 50; ++i)
+        manyNames += QString::fromUtf8("%1,乘客%1,1101011990%1\r\n").arg(i);
+    QTest::newRow("GB18030, names that read as UTF-8 pairs") << QByteArray(gb.encode(manyNames)) << manyNames << 0;
+    QTest::newRow("GB18030, one character")
+        << QByteArray(gb.encode(QString::fromUtf8("a\n张"))) << QString::fromUtf8("a\n张") << 0;
+    // Damaged UTF-8 is refused, not read as GB18030 gibberish.
+    QByteArray truncated = names.toUtf8();
+    truncated.remove(truncated.indexOf("张") + 2, 1);
+    QTest::newRow("UTF-8, truncated character on line 3") << truncated << QString() << 3;
+    QByteArray badByte = names.toUtf8();
+    badByte[badByte.indexOf("王") + 1] = '\xFF';
+    QTest::newRow("UTF-8, one bad byte on line 5") << badByte << QString() << 5;
+    QTest::newRow("UTF-8, truncated at the end")
+        << names.toUtf8().chopped(3) + QByteArray("\xE5\xBC") << QString() << 5;
 }
 
 void TestPlatform::userText()
