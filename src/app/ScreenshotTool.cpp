@@ -1,5 +1,6 @@
-// Renders the main window offscreen into a PNG, for the README.
-// Usage: velmora-screenshot <out.png>
+// Renders the main window, or the group window over it, offscreen into a PNG, for the README and the
+// user guide.
+// Usage: velmora-screenshot [--group-admin] <out.png>
 
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
@@ -7,6 +8,7 @@
 #include "data/DatabaseCreation.h"
 #include "data/SqlQuery.h"
 #include "data/pADOMain.h"
+#include "groups/pGroupAdmin.h"
 #include "platform/AppFolder.h"
 #include "platform/ScriptedDialogs.h"
 
@@ -46,8 +48,10 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velmora-screenshot <out.png>\n");
+    QStringList args = QApplication::arguments().mid(1);
+    const bool groupAdmin = args.removeAll(QStringLiteral("--group-admin")) > 0;
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: velmora-screenshot [--group-admin] <out.png>\n");
         return 2;
     }
     QTemporaryDir folder;
@@ -63,8 +67,14 @@ int main(int argc, char* argv[])
     main->showNormal();
     main->resize(1366, 768);
     QApplication::processEvents();
-    if (!main->grab().save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    QWidget* window = main;
+    if (groupAdmin) {
+        window = GroupAdminWindow(main);
+        window->show();
+        QApplication::processEvents();
+    }
+    if (!window->grab().save(args[0])) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(args[0]));
         return 1;
     }
     ShutDown();
