@@ -1,7 +1,7 @@
 // Loading one group of 100,000 passengers into the main window's list, against the engine alone
 // stepping through the same statement and reading every column.
 //
-// Usage: QT_QPA_PLATFORM=offscreen bench_refresh [rows]
+// Usage: bench_refresh [rows]   (renders nothing: offscreen unless QT_QPA_PLATFORM names a platform)
 
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
@@ -120,6 +120,8 @@ qint64 engineAlone(const QString& folder, int& rowsSeen)
 int main(int argc, char* argv[])
 {
     qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
 
