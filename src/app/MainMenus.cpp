@@ -142,6 +142,8 @@ void TfrmMain::ConnectHandlers()
     Timer_ = new QTimer(this);
     Timer_->setObjectName(QStringLiteral("_Timer"));
     Timer_->setInterval(1000);
+    // Batch ticks keep time: a coarse timer may drift by 5 % of its interval.
+    Timer_->setTimerType(Qt::PreciseTimer);
     connect(Timer_, &QTimer::timeout, this, GuardedSlot(this, [this] { TimerTimer_(Timer_); }));
     TimerPlay_ = new QTimer(this);
     TimerPlay_->setObjectName(QStringLiteral("_TimerPlay"));

@@ -75,6 +75,7 @@ void TfrmMain::FormShow()
 void TfrmMain::FormClose()
 {
     m_ending = true;
+    Timer_->stop();
     ubox_close();
     QCoreApplication::quit();
 }

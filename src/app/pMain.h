@@ -128,10 +128,10 @@ public:
     void TimerTimer_(QObject* Sender = nullptr);
     void InputOrderIDKeyPress_(QObject* Sender, QChar& Key);
     void ComfirmOrderIDClick_(QObject* Sender = nullptr);
-    // The passenger of the row (found pending by the batch) becomes the current one: BatchRowIndex takes
-    // the row, which is selected (other selections stay); returns its ID-card number without blanks at
-    // either end. A row of -1 (none pending) gives an empty number.
-    QString GetCardID(int row);
+    // The next pending passenger (a checked row without monitor text) becomes the current one:
+    // BatchRowIndex takes its row, which is selected (other selections stay); returns its ID-card number
+    // without blanks at either end. Empty, with BatchRowIndex -1, when none is pending.
+    QString GetCardID();
 
     // Recordings (recordings/RecordingCommands.cpp).
     void RecordVoiceClick_(QObject* Sender = nullptr);
@@ -267,13 +267,18 @@ private:
 
     // Dialing (telephony/DialingCommands.cpp).
     friend class QuickDialWindowHost;
-    // Appends "[hh:mm:ss] " + message to the monitor box and shows its last line.
-    void MonitorMessage(const QString& message);
+    // Appends "[hh:mm:ss] " + message to the monitor box, shows its last line and returns the line.
+    QString MonitorMessage(const QString& message);
     // Loads a dial string into the quick-dial window under a title, in the given alignment and size.
     void LoadDialString(const QString& title, const QString& text, Qt::Alignment alignment, int pointSize);
     void EndQuickDialRun();
-    // What a successful send of a passenger's closing key leads to (batch dialing).
+    // Batch dialing (telephony/BatchDialingCommands.cpp). PassengerFinished: what a successful send of a
+    // passenger's closing key leads to. The batch lock keeps the list's rows where they are while it runs.
     void PassengerFinished();
+    void SetBatchRowText(const QString& text);
+    void StartBatchTimer();
+    void EndBatch();
+    void SetBatchLock(bool running);
 
     bool m_shown = false;
     // Set when the window closes: runs and waits in progress end without touching it further.

@@ -58,6 +58,9 @@ void TfrmMain::CallNumber(const QString& digits, int nextStep)
         }
         return;
     }
+    // A failed batch key ends the batch where it stands.
+    if (nextStep != -1)
+        EndBatch();
     const auto failure = DialFailureFor(result);
     if (!failure)
         return;
@@ -149,10 +152,12 @@ void TfrmMain::RzToolButton5Click(QObject*)
     Monitor_->clear();
 }
 
-void TfrmMain::MonitorMessage(const QString& message)
+QString TfrmMain::MonitorMessage(const QString& message)
 {
-    Monitor_->appendPlainText(MonitorLine(QTime::currentTime(), message));
+    const QString line = MonitorLine(QTime::currentTime(), message);
+    Monitor_->appendPlainText(line);
     Monitor_->verticalScrollBar()->setValue(Monitor_->verticalScrollBar()->maximum());
+    return line;
 }
 
 void TfrmMain::LoadDialString(const QString& title, const QString& text, Qt::Alignment alignment, int pointSize)

@@ -205,11 +205,14 @@ void TestCheckMarksAndExport::firstCheckedAndBatchRowsAreSelected()
     QCOMPARE(main->GetCheckItemIndex(), 2);
     QCOMPARE(selectedRows(main), (QList<int>{0, 2}));
 
-    // The batch's current passenger: its row is selected and its card number comes without blanks.
+    // The batch's current passenger, the first checked row without monitor text: its row is selected and
+    // its card number comes without blanks.
+    main->RzListView_->model()->setSubItem(2, PassengerRow::Monitor, QStringLiteral("完成拨号"));
     main->RzListView_->model()->setSubItem(3, PassengerRow::Card, QStringLiteral(" 140 "));
-    QCOMPARE(main->GetCardID(3), QStringLiteral("140"));
+    QCOMPARE(main->GetCardID(), QStringLiteral("140"));
     QCOMPARE(selectedRows(main), (QList<int>{0, 2, 3}));
-    QCOMPARE(main->GetCardID(-1), QString());
+    main->RzListView_->model()->setSubItem(3, PassengerRow::Monitor, QStringLiteral("完成拨号"));
+    QCOMPARE(main->GetCardID(), QString());
     QCOMPARE(selectedRows(main), (QList<int>{0, 2, 3}));
 }
 

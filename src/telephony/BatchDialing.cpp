@@ -1,0 +1,64 @@
+#include "telephony/BatchDialing.h"
+
+#include "app/pPublic.h"
+#include "passengers/PassengerRow.h"
+#include "platform/ListModel.h"
+#include "recordings/RecordingPaths.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <array>
+#include <exception>
+
+const BatchStepRule& BatchStepRuleFor(int step)
+{
+    static const std::array<BatchStepRule, BatchStepCount> rules{{
+        {QStringLiteral("等待拨1(4s):"), 6},
+        {QStringLiteral("等待拨身份证号(1s):"), 3},
+        {QStringLiteral("等待拨1(1s)::"), 3},
+    }};
+    return rules[std::size_t(qBound(0, step, BatchStepCount - 1))];
+}
+
+QString CardDialString(const QString& card)
+{
+    return card.toUpper().replace(QLatin1Char('X'), QLatin1Char('*')) + QLatin1Char('#');
+}
+
+int NextPendingRow(const ListModel& passengers)
+{
+    for (int row = 0; row < passengers.count(); ++row) {
+        const ListItem& item = passengers.item(row);
+        if (item.checked && item.subItem(PassengerRow::Monitor).isEmpty())
+            return row;
+    }
+    return -1;
+}
+
+BatchRecordingStart StartBatchRecording(UBOX_HANDLE handle, const QString& tmpFile)
+{
+    try {
+        if (QFile::exists(tmpFile))
+            QFile::remove(tmpFile);
+        const int result = ubox_record_file(handle, tmpFile.toUtf8().constData(), 0);
+        return {result >= 1 ? QStringLiteral("完成拨号,并开始录音中...") : QStringLiteral("完成拨号,开始录音出现错误")};
+    } catch (const std::exception& error) {
+        return {QStringLiteral("录音失败,出现异常错误.Err.") + QString::fromUtf8(error.what()), true};
+    }
+}
+
+QString ConfirmOrderStatement(const QString& orderId, const QString& keys)
+{
+    return QStringLiteral("update _Customer set status=2,OrderID='") + SqlEscape(orderId) +
+           QStringLiteral("' where uniqid in (") + keys + QStringLiteral(")");
+}
+
+bool KeepBatchRecording(const QString& tmpFile, const QString& groupFolder, const QString& orderId)
+{
+    bool renamed = false;
+    if (QFile::exists(tmpFile))
+        renamed = QFile::rename(tmpFile, RecordingFile(groupFolder, orderId));
+    QDir().mkpath(groupFolder);
+    return renamed;
+}

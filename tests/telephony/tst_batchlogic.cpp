@@ -1,0 +1,168 @@
+// The batch's rules without a window: its steps, the card's dial string, the next pending passenger,
+// the call's recording and the order's statement and recording name.
+#include "passengers/PassengerRow.h"
+#include "platform/ListModel.h"
+#include "telephony/BatchDialing.h"
+#include "telephony/SimulatedUbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr UBOX_HANDLE Handle = SimulatedUbox::DeviceHandle;
+
+void UBOX_CALL IgnoreEvent(UBOX_HANDLE, int, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) {}
+
+ListItem Passenger(bool checked, const QString& monitor)
+{
+    ListItem item;
+    item.checked = checked;
+    item.subItems = QStringList(PassengerRow::SubItemCount, QString());
+    item.subItems[PassengerRow::Monitor] = monitor;
+    return item;
+}
+
+bool WriteFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}
+
+class TestBatchLogic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ResetSimulatedUbox(); }
+    void cleanup() { ResetSimulatedUbox(); }
+
+    void steps()
+    {
+        QCOMPARE(BatchStepRuleFor(0).label, QStringLiteral("等待拨1(4s):"));
+        QCOMPARE(BatchStepRuleFor(0).ticks, 6);
+        QCOMPARE(BatchStepRuleFor(1).label, QStringLiteral("等待拨身份证号(1s):"));
+        QCOMPARE(BatchStepRuleFor(1).ticks, 3);
+        QCOMPARE(BatchStepRuleFor(2).label, QStringLiteral("等待拨1(1s)::"));
+        QCOMPARE(BatchStepRuleFor(2).ticks, 3);
+    }
+
+    void cardDialString_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("digits");
+        QTest::newRow("digits") << "110105198001010011"
+                                << "110105198001010011#";
+        QTest::newRow("capital X") << "11010519800101001X"
+                                   << "11010519800101001*#";
+        QTest::newRow("small x") << "11010519800101001x"
+                                 << "11010519800101001*#";
+        // Sent as stored: blanks are the line's affair.
+        QTest::newRow("blanks kept") << " 123 "
+                                     << " 123 #";
+        QTest::newRow("empty") << ""
+                               << "#";
+    }
+    void cardDialString()
+    {
+        QFETCH(QString, card);
+        QTEST(CardDialString(card), "digits");
+    }
+
+    void nextPendingRow()
+    {
+        ListModel rows;
+        QCOMPARE(NextPendingRow(rows), -1);
+        rows.addItem(Passenger(false, QString()));
+        rows.addItem(Passenger(true, QStringLiteral("完成拨号")));
+        QCOMPARE(NextPendingRow(rows), -1);
+        rows.addItem(Passenger(true, QString()));
+        rows.addItem(Passenger(true, QString()));
+        QCOMPARE(NextPendingRow(rows), 2);
+    }
+
+    void confirmStatement()
+    {
+        QCOMPARE(ConfirmOrderStatement(QStringLiteral("123456"), QStringLiteral("7,9")),
+                 QStringLiteral("update _Customer set status=2,OrderID='123456' where uniqid in (7,9)"));
+        QCOMPARE(ConfirmOrderStatement(QStringLiteral("E1'2"), QStringLiteral("3")),
+                 QStringLiteral("update _Customer set status=2,OrderID='E1''2' where uniqid in (3)"));
+    }
+
+    // The end of a batch records the call into the temporary recording, after deleting an old one.
+    void recordingStarts()
+    {
+        QTemporaryDir dir;
+        const QString tmp = dir.filePath(QStringLiteral("G1/RecordWav.~tmp"));
+        QVERIFY(ubox_open(IgnoreEvent, 0) == UBOX_SUCCESS);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("G1"))));
+        QVERIFY(WriteFile(tmp, "an old call"));
+        const BatchRecordingStart start = StartBatchRecording(Handle, tmp);
+        QCOMPARE(start.rowText, QStringLiteral("完成拨号,并开始录音中..."));
+        QVERIFY(!start.failed);
+        QVERIFY(SimulatedUbox::instance().isRecording());
+        ubox_stop_record(Handle);
+        QVERIFY(Contents(tmp).startsWith("RIFF"));
+
+        SimulatedUbox::instance().failOperation(UboxOperation::RecordFile, UBOX_ERR_DEVICE_BUSY);
+        const BatchRecordingStart refused = StartBatchRecording(Handle, tmp);
+        QCOMPARE(refused.rowText, QStringLiteral("完成拨号,开始录音出现错误"));
+        QVERIFY(!refused.failed);
+        QVERIFY(!QFile::exists(tmp));
+    }
+
+    void recordingKept_data()
+    {
+        QTest::addColumn<QString>("orderId");
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("new order") << "E123456" << false << true;
+        QTest::newRow("recording exists already") << "E123456" << true << false;
+        QTest::newRow("order that reads as a path") << "../x" << false << true;
+    }
+    void recordingKept()
+    {
+        QFETCH(QString, orderId);
+        QFETCH(bool, targetExists);
+        QFETCH(bool, renamed);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("RecordSave/G1/"));
+        const QString tmp = folder + QStringLiteral("RecordWav.~tmp");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(WriteFile(tmp, "this call"));
+        const QString target = folder + orderId + QStringLiteral(".wav");
+        if (targetExists)
+            QVERIFY(WriteFile(target, "an earlier call"));
+        QCOMPARE(KeepBatchRecording(tmp, folder, orderId), renamed);
+        QCOMPARE(QFile::exists(tmp), !renamed);
+        // Whatever the number, the recording stays in the group's folder.
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(files.size(), targetExists ? 2 : 1);
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("RecordSave"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+        if (targetExists)
+            QCOMPARE(Contents(target), QByteArray("an earlier call"));
+        else
+            QCOMPARE(Contents(folder + files.first()), QByteArray("this call"));
+    }
+
+    void folderIsMade()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("RecordSave/新组/"));
+        QVERIFY(!KeepBatchRecording(folder + QStringLiteral("RecordWav.~tmp"), folder, QStringLiteral("1")));
+        QVERIFY(QDir(folder).exists());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBatchLogic)
+#include "tst_batchlogic.moc"
