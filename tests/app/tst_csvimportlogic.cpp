@@ -6,6 +6,7 @@
 #include "data/SqlQuery.h"
 #include "passengers/PassengerImport.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,7 +15,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr int Lines = 20000;
+constexpr int Lines = 5000;
 const QString Password = QStringLiteral("password");
 
 QStringList importLines()
@@ -33,6 +34,9 @@ QStringList importLines()
     try {
         Connection connection;
         connection.open(path, Password);
+        // A small cache makes the open transaction write its pages into the log long before it commits,
+        // as a large import does.
+        connection.executeScript(QStringLiteral("PRAGMA cache_size=16"));
         SqlQuery query(connection);
         const ImportOutcome outcome = RunImportLines(
             query, lines, [](const QString& line) { return PassengerImportStatement(QStringLiteral("1"), line); },
@@ -64,17 +68,18 @@ void TestCsvImportLogic::killedImportStoresAllOrNone_data()
 {
     QTest::addColumn<int>("killAt");  // the line before which the child is killed, 0 for never
     QTest::addColumn<qint64>("stored");
-    QTest::newRow("killed at the first line") << 1 << qint64(0);
-    // By now the transaction's pages have spilled from the cache into the log.
-    QTest::newRow("killed half-way") << Lines / 2 << qint64(0);
-    QTest::newRow("killed at the last line") << Lines << qint64(0);
-    QTest::newRow("not killed") << 0 << qint64(Lines);
+    QTest::addColumn<bool>("pagesInLog");  // uncommitted pages stand in the log when the child dies
+    QTest::newRow("killed at the first line") << 1 << qint64(0) << false;
+    QTest::newRow("killed half-way") << Lines / 2 << qint64(0) << true;
+    QTest::newRow("killed at the last line") << Lines << qint64(0) << true;
+    QTest::newRow("not killed") << 0 << qint64(Lines) << false;
 }
 
 void TestCsvImportLogic::killedImportStoresAllOrNone()
 {
     QFETCH(int, killAt);
     QFETCH(qint64, stored);
+    QFETCH(bool, pagesInLog);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("VoiceData.db"));
@@ -102,6 +107,9 @@ void TestCsvImportLogic::killedImportStoresAllOrNone()
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     else
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    if (pagesInLog)
+        QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
 
     // The next start: the engine recovers from the log, and the file is sound.
     Connection connection;
