@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QTextOption>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +26,18 @@ class RightPanel : public QWidget
 public:
     using QWidget::QWidget;
     QSize sizeHint() const override { return {418, QWidget::sizeHint().height()}; }
+};
+
+// A panel that asks for its full height and gives way, down to what its rows need, where the screen
+// is shorter (a laptop's 768 pixels less a task bar).
+class YieldingPanel : public QWidget
+{
+public:
+    YieldingPanel(int height, QWidget* parent) : QWidget(parent), m_height(height) { setMaximumHeight(height); }
+    QSize sizeHint() const override { return {QWidget::sizeHint().width(), m_height}; }
+
+private:
+    int m_height;
 };
 
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& caption, const QIcon& icon = {},
@@ -86,9 +99,8 @@ QWidget* TfrmMain::BuildRightPanel()
 
 QWidget* TfrmMain::BuildQuickDial()
 {
-    PanelDiag_ = new QWidget(PanelRight_);
+    PanelDiag_ = new YieldingPanel(281, PanelRight_);
     PanelDiag_->setObjectName(QStringLiteral("_PanelDiag"));
-    PanelDiag_->setFixedHeight(281);
     auto* rows = new QVBoxLayout(PanelDiag_);
     rows->setContentsMargins(4, 2, 4, 2);
     rows->setSpacing(3);
@@ -140,13 +152,18 @@ QWidget* TfrmMain::BuildQuickDial()
     ShowDigit_->setFont(BoldFont(56));
     ShowDigit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ShowDigit_->document()->setDefaultTextOption(QTextOption(Qt::AlignCenter));
-    ShowDigit_->setFixedHeight(80);
+    // 80 pixels where there is room; on a short screen it gives way down to one line of its font.
+    ShowDigit_->setMaximumHeight(80);
+    ShowDigit_->setMinimumHeight(QFontMetrics(ShowDigit_->font()).height() + 2 * ShowDigit_->frameWidth() +
+                                 2 * int(ShowDigit_->document()->documentMargin()));
     SetTooltipBackground(ShowDigit_);
     digitRow->addWidget(ShowDigit_, 1);
     Playing_ = toolButton(PanelDiag_, QStringLiteral("_Playing"), QStringLiteral("开始拨出"),
                           ImageList24.value(Img24::Dial), Qt::ToolButtonTextUnderIcon);
     Playing_->setIconSize(QSize(32, 32));
-    Playing_->setFixedSize(80, 80);
+    Playing_->setFixedWidth(80);
+    Playing_->setMaximumHeight(80);
+    Playing_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     SetTag(Playing_, 0);
     digitRow->addWidget(Playing_);
     rows->addLayout(digitRow);
@@ -199,7 +216,9 @@ QWidget* TfrmMain::BuildMonitorAndPad()
 {
     PanleVDiag_ = new QWidget(PanelRight_);
     PanleVDiag_->setObjectName(QStringLiteral("_PanleVDiag"));
-    PanleVDiag_->setMinimumHeight(407);
+    // It takes what the quick-dial window leaves, 407 pixels when the screen has room; on a shorter one
+    // the monitor memo shrinks first, down to what the dial pad needs.
+    PanleVDiag_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto* sideBySide = new QHBoxLayout(PanleVDiag_);
     sideBySide->setContentsMargins(4, 2, 4, 2);
 
@@ -219,6 +238,7 @@ QWidget* TfrmMain::BuildMonitorAndPad()
     pad->setObjectName(QStringLiteral("VirtualDialPad"));
     auto* padColumn = new QVBoxLayout(pad);
     padColumn->setContentsMargins(0, 0, 0, 0);
+    padColumn->setSpacing(2);
     auto* padTitle = new QHBoxLayout;
     padTitle->addWidget(boldLabel(QStringLiteral("虚拟拨号盘"), pad));
     RzToolButton2 = toolButton(pad, QStringLiteral("RzToolButton2"), QStringLiteral("清屏"));
@@ -243,7 +263,7 @@ QWidget* TfrmMain::BuildMonitorAndPad()
         {"RzBmpButton8", 9, "9"}, {"RzBmpButton9", 10, "*"}, {"RzBmpButton10", 0, "0"}, {"RzBmpButton11", 11, "#"},
     };
     auto* grid = new QGridLayout;
-    grid->setSpacing(4);
+    grid->setSpacing(2);
     for (int i = 0; i < 12; ++i) {
         auto* b = new QToolButton(pad);
         b->setObjectName(QString::fromLatin1(keys[i].name));
@@ -253,6 +273,8 @@ QWidget* TfrmMain::BuildMonitorAndPad()
         face.addPixmap(MakeDialKeyFace(QString::fromLatin1(keys[i].face), true), QIcon::Active);
         b->setIcon(face);
         b->setIconSize(QSize(48, 48));
+        // A picture button is its picture: no padding, so that the pad fits a laptop's screen.
+        b->setFixedSize(b->iconSize() + QSize(2, 2));
         b->setAutoRaise(true);
         b->setToolTip(QString::fromLatin1(keys[i].face));
         grid->addWidget(b, i / 3, i % 3);
@@ -261,5 +283,6 @@ QWidget* TfrmMain::BuildMonitorAndPad()
     padColumn->addLayout(grid);
     padColumn->addStretch(1);
     sideBySide->addWidget(pad);
+    PanleVDiag_->setMinimumHeight(sideBySide->minimumSize().height());
     return PanleVDiag_;
 }

@@ -1,6 +1,6 @@
 // Renders the main window, or the group window over it, offscreen into a PNG, for the README and the
 // user guide.
-// Usage: velmora-screenshot [--group-admin] <out.png>
+// Usage: velmora-screenshot [--group-admin] [--size WxH] <out.png>
 
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
@@ -50,8 +50,16 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QStringList args = QApplication::arguments().mid(1);
     const bool groupAdmin = args.removeAll(QStringLiteral("--group-admin")) > 0;
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: velmora-screenshot [--group-admin] <out.png>\n");
+    // The main window's size: a laptop's screen, or the room left on it by a task bar.
+    QSize size(1366, 768);
+    const qsizetype sizeAt = args.indexOf(QStringLiteral("--size"));
+    if (sizeAt >= 0 && sizeAt + 1 < args.size()) {
+        const QStringList wh = args[sizeAt + 1].split(QLatin1Char('x'));
+        size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+        args.remove(sizeAt, 2);
+    }
+    if (args.size() != 1 || size.isEmpty()) {
+        std::fprintf(stderr, "usage: velmora-screenshot [--group-admin] [--size WxH] <out.png>\n");
         return 2;
     }
     QTemporaryDir folder;
@@ -65,7 +73,7 @@ int main(int argc, char* argv[])
     if (!main)
         return 1;
     main->showNormal();
-    main->resize(1366, 768);
+    main->resize(size);
     QApplication::processEvents();
     QWidget* window = main;
     if (groupAdmin) {

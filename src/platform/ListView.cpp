@@ -3,7 +3,29 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
 #include <algorithm>
+
+namespace {
+// The column widths were drawn for 宋体, whose digits are half as wide as its characters, and for
+// item margins of a pixel or two. The style's wider margins and a font with wider digits cut "已订票"
+// beside its check box and image and an 18-digit ID-card number short. A narrow Latin face comes first
+// (Chinese characters still come from the Chinese font), and items keep 1-pixel margins.
+const QString NarrowDigitsFamily = QStringLiteral("Liberation Sans Narrow");
+
+class CompactItemStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // The item layout adds 1 to this for the space around check box, image and text.
+        if (metric == PM_FocusFrameHMargin && qstyleoption_cast<const QStyleOptionViewItem*>(option))
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+}
 
 ListView::ListView(QWidget* parent) : QTreeView(parent), m_model(new ListModel(this))
 {
@@ -19,6 +41,13 @@ ListView::ListView(QWidget* parent) : QTreeView(parent), m_model(new ListModel(t
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     m_model->setNormalTextColor(palette().color(QPalette::Text));
+
+    auto* compact = new CompactItemStyle;
+    compact->setParent(this);
+    setStyle(compact);
+    QFont narrow = font();
+    narrow.setFamilies({NarrowDigitsFamily, narrow.family()});
+    setFont(narrow);
 }
 
 void ListView::setColumns(const QList<ListColumn>& columns)

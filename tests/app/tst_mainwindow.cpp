@@ -6,9 +6,11 @@
 #include "data/DatabaseCreation.h"
 #include "data/pADOMain.h"
 #include "platform/ControlTag.h"
+#include "platform/ListView.h"
 #include "telephony/SimulatedUbox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -22,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
 
@@ -40,6 +44,10 @@ private slots:
     void captions_data();
     void captions();
     void initialState();
+    void listTextFitsItsColumn_data();
+    void listTextFitsItsColumn();
+    void fitsALaptopScreen_data();
+    void fitsALaptopScreen();
 
 private:
     TfrmMain* startMainWindow(TestFolder& folder);
@@ -315,6 +323,95 @@ void TestMainWindow::initialState()
     QCOMPARE(main->Splitter1->handleWidth(), 4);
     QCOMPARE(main->Splitter1->widget(1), main->PanelRight_);
     QCOMPARE(main->Splitter1->sizes().value(1), 418);
+}
+
+void TestMainWindow::listTextFitsItsColumn_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<int>("column");
+    // clang-format off
+    QTest::newRow("已订票 beside its check box and image") << 2 << "110" << 0;
+    QTest::newRow("未处理 beside its check box and image") << 0 << "110" << 0;
+    QTest::newRow("ID-card number of 18 digits") << 0 << "110105198001011234" << 3;
+    QTest::newRow("ID-card number ending in X") << 0 << "11010519820202432X" << 3;
+    // clang-format on
+}
+
+void TestMainWindow::listTextFitsItsColumn()
+{
+    // In the fonts the program really gets here, at the list's own widths: nothing is cut short.
+    QFETCH(int, status);
+    QFETCH(QString, card);
+    QFETCH(int, column);
+    TestFolder folder;
+    TfrmMain* main = StartWith(folder, {{.name = "张伟", .card = card, .status = status}});
+    QVERIFY(main);
+    ListView* list = main->RzListView_;
+    QCOMPARE(list->count(), 1);
+    const QModelIndex index = list->model()->index(0, column);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.widget = list;
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(list->font());
+    option.decorationSize = list->iconSize();
+    const int needed = list->itemDelegateForIndex(index)->sizeHint(option, index).width();
+    QVERIFY2(needed <= list->columnWidth(column), qPrintable(QStringLiteral("%1 needs %2 pixels, the column has %3")
+                                                                 .arg(index.data().toString())
+                                                                 .arg(needed)
+                                                                 .arg(list->columnWidth(column))));
+}
+
+void TestMainWindow::fitsALaptopScreen_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("room");  // room for the quick-dial window's and the dial pad's full heights
+    QTest::newRow("1366 x 768 less a task bar and a title bar") << 700 - 30 << false;
+    QTest::newRow("a tall screen") << 900 << true;
+}
+
+void TestMainWindow::fitsALaptopScreen()
+{
+    QFETCH(int, height);
+    QFETCH(bool, room);
+    TestFolder folder;
+    TfrmMain* main = startMainWindow(folder);
+    QVERIFY(main);
+    QVERIFY(main->minimumSizeHint().height() <= height);
+    main->showNormal();
+    main->resize(1366, height);
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QCOMPARE(main->height(), height);
+    QApplication::processEvents();
+
+    if (room) {
+        QCOMPARE(main->PanelDiag_->height(), 281);
+        QVERIFY(main->PanleVDiag_->height() >= 407);
+    }
+    // Every control of the right panel lies inside its area, and the areas lie inside the window
+    // above the status bar.
+    const auto inside = [](QWidget* area, QWidget* within) {
+        const QRect r(area->mapTo(within, QPoint(0, 0)), area->size());
+        return within->rect().contains(r);
+    };
+    const int statusTop = main->RzStatusBar1->geometry().top();
+    QVERIFY(main->RzStatusBar1->isVisible());
+    QCOMPARE(main->RzStatusBar1->geometry().bottom(), height - 1);
+    for (QWidget* area : {main->PanelDiag_, main->PanleVDiag_}) {
+        QVERIFY(area->mapTo(main, QPoint(0, area->height())).y() <= statusTop);
+        for (QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible())
+                QVERIFY2(inside(child, area), qPrintable(child->objectName()));
+    }
+    for (QToolButton* key : main->DialKeys)
+        QVERIFY2(inside(key, main->PanleVDiag_), qPrintable(key->objectName()));
+    // Neighbouring rows of the quick-dial window do not overlap.
+    const QList<QWidget*> rows{main->CodeID_,           main->Title_,        main->ShowDigit_,
+                               main->CustomerCountTxt_, main->RzToolButton4, main->InputOrderID_};
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        QVERIFY2(rows[i - 1]->geometry().bottom() < rows[i]->geometry().top(), qPrintable(rows[i]->objectName()));
+    QVERIFY(main->Monitor_->height() > 0);
 }
 
 QTEST_MAIN(TestMainWindow)
