@@ -6,6 +6,7 @@
 #include "data/pADOMain.h"
 #include "platform/AppFolder.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/LibraryLoader.h"
 #include "platform/QtDialogs.h"
 
@@ -42,7 +43,10 @@ bool StartUp()
         AppPath = ApplicationFolder();
         ADOMain->DataModuleCreate();
     } catch (const std::exception& e) {
-        ReportOpenError(QString::fromUtf8(e.what()));
+        // Only the engine's own words can tell of a missing driver; our texts carry paths, which may
+        // hold any word at all.
+        const auto* database = dynamic_cast<const DatabaseError*>(&e);
+        ReportOpenError(QString::fromUtf8(e.what()), database && database->code() != 0);
         ShutDown();
         return false;
     }
@@ -57,9 +61,9 @@ void ShutDown()
     started().dataModule.reset();
 }
 
-void ReportOpenError(const QString& E)
+void ReportOpenError(const QString& E, bool engineText)
 {
-    if (E.contains(QStringLiteral("OLE DB")) || E.contains(QStringLiteral("provider"))) {
+    if (engineText && (E.contains(QStringLiteral("OLE DB")) || E.contains(QStringLiteral("provider")))) {
         const QString question = QStringLiteral("无法正常加载数据,可能SQL CE 驱动未安装，现在是否要处理?\r\n") + E;
         if (AskYesNo(nullptr, QStringLiteral("提示"), question, MsgIcon::Warning)) {
             RegisterDll(AppPath + TADOMain::DriverLibraryName());

@@ -12,5 +12,5 @@ bool StartUp();
 void ShutDown();
 
 // Tells the user why the database could not be opened; E is the error's own text. A missing database
-// driver is offered to be registered.
-void ReportOpenError(const QString& E);
+// driver is offered to be registered when the engine's own text (engineText) names it.
+void ReportOpenError(const QString& E, bool engineText = true);

@@ -4,10 +4,12 @@
 #include "data/DatabaseCreation.h"
 #include "data/SqlQuery.h"
 #include "data/pADOMain.h"
+#include "platform/AppFolder.h"
 #include "platform/Errors.h"
 #include "platform/LibraryLoader.h"
 #include "platform/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTest>
@@ -75,6 +77,8 @@ void TestData::startUpFailures_data()
     QTest::newRow("wrong password") << "wrong-password" << "file is encrypted or is not a database";
     QTest::newRow("password missing") << "no-password" << "Database/Password";
     QTest::newRow("not a database") << "garbage-db" << "file is encrypted or is not a database";
+    // The driver question looks at the engine's own text, not at a path that happens to hold "provider".
+    QTest::newRow("database missing in provider-tools") << "provider-folder" << QString::fromUtf8("找不到数据库文件");
     // clang-format on
 }
 
@@ -87,6 +91,12 @@ void TestData::startUpFailures()
     const QString db = DatabaseFilePath(folder.path());
     if (breakage == QLatin1String("remove-db")) {
         QVERIFY(QFile::remove(db));
+    } else if (breakage == QLatin1String("provider-folder")) {
+        const QString app = folder.filePath(QStringLiteral("provider-tools"));
+        QVERIFY(QDir().mkpath(app));
+        SetApplicationFolderOverride(app);
+        QCOMPARE(CreateDeliveredDatabase(app), CreationResult::Created);
+        QVERIFY(QFile::remove(DatabaseFilePath(app)));
     } else if (breakage == QLatin1String("garbage-db")) {
         QFile f(db);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
