@@ -276,7 +276,7 @@ void TestPassengerEdit::orderEditRenamesTheRecording_data()
     QTest::newRow("yes renames") << e1 << true << "E2" << false << true << "" << QStringList{"E2.wav"} << "E2" << "有";
     QTest::newRow("no changes nothing") << e1 << false << "E2" << false << true << "" << e1 << "E1" << "有";
     QTest::newRow("hostile order stays in the group's folder")
-        << e1 << true << "../x" << false << true << "" << QStringList{".._x.wav"} << "../x" << "有";
+        << e1 << true << "../x" << false << true << "" << QStringList{"..%2Fx.wav"} << "../x" << "有";
     QTest::newRow("no old recording, the new one exists")
         << QStringList{"E9.wav"} << false << "E9" << false << false << "" << QStringList{"E9.wav"} << "E9" << "有";
     QTest::newRow("no recording at all")

@@ -293,7 +293,7 @@ void TestPassengerList::hostileGroupNamesStayInsideTheRecordingFolder()
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
     const QString recordings = folder.path() + QStringLiteral("RecordSave/");
-    const QStringList expected{"春运 2027", "c__d__", "a_b", ".._x", "__"};
+    const QStringList expected{"春运 2027", "c%3A%5Cd%2A%3F", "a%2Fb", "..%2Fx", "%2E%2E"};
     for (int i = 0; i < main->Grouplist_->count(); ++i) {
         chooseGroup(main, i);
         QCOMPARE(RecordPath, recordings + expected[i] + QLatin1Char('/'));
