@@ -257,6 +257,10 @@ private:
     void ConnectHandlers();
     void PlaceProcessPanel();
 
+    // A trip key (telephony/TripKeyCommands.cpp): loads its dial string under the pressed key's caption
+    // and, with "按键即拨", dials it.
+    void LoadTripKey(QObject* sender, QToolButton* key, const QString& digits);
+
     // The voice box (telephony/VoiceBoxCommands.cpp): the open sequence with its debug lines and boxes,
     // the open-on-demand question, the looks of the connect and record buttons.
     void ConnectVoiceBoxEvents();

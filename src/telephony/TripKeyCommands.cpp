@@ -1,13 +1,168 @@
-// The booking-line call and the trip keys. Filled in with that work; until then the commands do nothing.
+// The booking-line call with its area code, the area-code field and its directory, the trip keys and
+// the ID-card number of one passenger.
 #include "app/pMain.h"
+#include "app/pPublic.h"
+#include "areacodes/AreaCodes.h"
+#include "areacodes/pSelectFrom.h"
+#include "passengers/PassengerRow.h"
+#include "platform/Dialogs.h"
+#include "platform/ListView.h"
 
-void TfrmMain::CALLNUMBERClick_(QObject*) {}
-void TfrmMain::CodeIDButtonClick_(QObject*) {}
-void TfrmMain::CodeIDDblClick_(QObject*) {}
-void TfrmMain::CodeIDExit_(QObject*) {}
-void TfrmMain::TB0Click_(QObject*) {}
-void TfrmMain::TB1Click_(QObject*) {}
-void TfrmMain::TB2Click_(QObject*) {}
-void TfrmMain::RzToolButton29Click(QObject*) {}
-void TfrmMain::RzToolButton30Click(QObject*) {}
-void TfrmMain::RzListViewDblClick_(QObject*) {}
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+const QString Prompt = QStringLiteral("提示");
+
+// The area-code row of the main window; the confirmed area code is the field's hint.
+class MainAreaCodeRow final : public AreaCodeRow
+{
+public:
+    explicit MainAreaCodeRow(TfrmMain& window) : m_window(window) {}
+
+    QString confirmedCode() const override { return m_window.CodeID_->toolTip(); }
+    void setConfirmedCode(const QString& code) override { m_window.CodeID_->setToolTip(code); }
+    void setCode(const QString& code) override { m_window.CodeID_->setText(code); }
+    void setCity(const QString& city) override { m_window.Tagname_->setText(city); }
+    void setCallCaption(const QString& caption) override { m_window.CALLNUMBER_->setText(caption); }
+
+private:
+    TfrmMain& m_window;
+};
+
+// A train number as the booking line takes it: its digits in their order (K1234 gives 1234).
+QString TrainDigits(const QString& train)
+{
+    QString digits;
+    for (const QChar c : train)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    return digits;
+}
+}
+
+void TfrmMain::CALLNUMBERClick_(QObject*)
+{
+    if (!UboxOpened) {
+        AskToOpenVoiceBox();
+        return;
+    }
+    CallNumber(CallDialString(CALLNUMBER_->text()), -1);
+}
+
+void TfrmMain::CodeIDExit_(QObject*)
+{
+    MainAreaCodeRow row(*this);
+    const QString text = TrimText(CodeID_->text());
+    if (text.isEmpty()) {
+        GiveBackNone(row);
+        return;
+    }
+    if (text == row.confirmedCode())
+        return;
+
+    MSQueryData.setLines(AreaCodeSearchStatement(text));
+    if (Debug_->isVisibleTo(this))
+        AppendDebug(MSQueryData.text());
+    MSQueryData.open();
+    const int found = MSQueryData.recordCount();
+    if (found == 0) {
+        MSQueryData.close();
+        ShowMessage(this, Prompt, QStringLiteral("没有符合条件的数据"), MsgIcon::Warning);
+        CodeID_->setFocus();
+        CodeID_->selectAll();
+        return;
+    }
+    if (found == 1) {
+        const QString code = MSQueryData.fieldByName(QStringLiteral("codeid")).asString();
+        const QString city = MSQueryData.fieldByName(QStringLiteral("tagname")).asString();
+        MSQueryData.close();
+        GiveBackChoice(row, code, city);
+        Tagname_->setFocus();
+        return;
+    }
+    const QStringList statement = MSQueryData.lines();
+    MSQueryData.close();
+    SelectFromWindow(this)->Choose(row, statement);
+}
+
+void TfrmMain::CodeIDButtonClick_(QObject*)
+{
+    MainAreaCodeRow row(*this);
+    row.setConfirmedCode({});
+    SelectFromWindow(this)->Choose(row, AllAreaCodesStatement());
+}
+
+void TfrmMain::CodeIDDblClick_(QObject* Sender)
+{
+    CodeIDButtonClick_(Sender);
+}
+
+void TfrmMain::TB0Click_(QObject* Sender)
+{
+    ListModel* model = RzListView_->model();
+    for (int row = 0; row < model->count(); ++row)
+        model->setChecked(row, false);
+    const int wanted = CustomerCountTxt_->value();
+    int count = 0;
+    for (int row = 0; row < model->count() && count < wanted; ++row) {
+        if (model->item(row).caption != QStringLiteral("未处理"))
+            continue;
+        model->setChecked(row, true);
+        if (count == 0)
+            RzListView_->setSelected(row, true);
+        ++count;
+    }
+    if (count == 0) {
+        LoadDialString(TB0_->text(), QStringLiteral("0"), Qt::AlignCenter, 28);
+        ShowMessage(this, Prompt, QStringLiteral("没有需要订票的乘客."), MsgIcon::Warning);
+        return;
+    }
+    LoadTripKey(Sender, TB0_, QString::number(count));
+}
+
+void TfrmMain::TB1Click_(QObject* Sender)
+{
+    LoadTripKey(Sender, TB1_, TrainDigits(TrainNumber_->currentText()));
+}
+
+void TfrmMain::TB2Click_(QObject* Sender)
+{
+    LoadTripKey(Sender, TB2_, nDate_->currentText());
+}
+
+void TfrmMain::RzToolButton29Click(QObject* Sender)
+{
+    LoadTripKey(Sender, RzToolButton29, nFromStation_->currentText());
+}
+
+void TfrmMain::RzToolButton30Click(QObject* Sender)
+{
+    LoadTripKey(Sender, RzToolButton30, nToStation_->currentText());
+}
+
+void TfrmMain::LoadTripKey(QObject* sender, QToolButton* key, const QString& digits)
+{
+    // The caption of the key that was pressed; the handler's own key when called without one.
+    const auto* pressed = qobject_cast<const QToolButton*>(sender);
+    LoadDialString((pressed ? pressed : key)->text(), digits, Qt::AlignCenter, 28);
+    if (chkKeyPlaying->isChecked())
+        PlayingClick_(Playing_);
+}
+
+void TfrmMain::RzListViewDblClick_(QObject*)
+{
+    const int row = RzListView_->itemIndex();
+    if (row < 0)
+        return;
+    const ListItem& item = RzListView_->item(row);
+    const QString title = QStringLiteral("身份证号码 (") + item.subItem(PassengerRow::Name) + QStringLiteral(")");
+    const QString card = item.subItem(PassengerRow::Card).toUpper().replace(QLatin1Char('X'), QLatin1Char('*'));
+    LoadDialString(title, card, Qt::AlignLeft, 18);
+    if (chkKeyPlaying->isChecked())
+        PlayingClick_(Playing_);
+}
