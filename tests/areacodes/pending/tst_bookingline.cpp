@@ -1,0 +1,548 @@
+// The booking-line call and its area code, the directory as the area-code field opens it, and the trip
+// keys, as a user meets them in the main window. The line is the judge of what was dialed.
+#include "AreaCodeTestSupport.h"
+#include "GroupTestSupport.h"
+
+#include "app/Startup.h"
+#include "app/pMain.h"
+#include "app/pPublic.h"
+#include "areacodes/pSelectFrom.h"
+#include "common/LineAudio.h"
+#include "common/TestFolder.h"
+#include "common/TestRegistry.h"
+#include "platform/ListView.h"
+#include "telephony/SimulatedUbox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+constexpr UBOX_HANDLE Handle = SimulatedUbox::DeviceHandle;
+
+const QStringList Codes{"010|北京", "020|广州", "021|上海", "0551|合肥"};
+
+SimulatedUbox& box()
+{
+    return SimulatedUbox::instance();
+}
+
+// Types into the area-code field and leaves it for the next control, as a user does.
+bool typeAndLeave(TfrmMain* window, const QString& text)
+{
+    window->CodeID_->setFocus();
+    if (!QTest::qWaitFor([window] { return window->CodeID_->hasFocus(); }))
+        return false;
+    window->CodeID_->setText(text);
+    QTest::keyClick(window->CodeID_, Qt::Key_Tab);
+    return true;
+}
+
+struct AreaRow
+{
+    QString code, city, confirmed, caption;
+};
+
+AreaRow areaRow(const TfrmMain* window)
+{
+    return {window->CodeID_->text(), window->Tagname_->text(), window->CodeID_->toolTip(), window->CALLNUMBER_->text()};
+}
+
+QStringList rowCaptions(const ListView* list)
+{
+    QStringList captions;
+    for (int row = 0; row < list->count(); ++row)
+        captions << list->item(row).caption;
+    return captions;
+}
+
+int rowOf(const ListView* list, const QString& caption)
+{
+    return int(rowCaptions(list).indexOf(caption));
+}
+
+QList<int> checkedRows(const ListView* list)
+{
+    QList<int> rows;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row).checked)
+            rows << row;
+    return rows;
+}
+}
+
+class TestBookingLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void oneMatchConfirmsTheCode();
+    void noMatch_data();
+    void noMatch();
+    void severalMatchesOpenTheDirectoryWithThem();
+    void clearingKeepsTheConfirmedCode();
+    void giveBack_data();
+    void giveBack();
+    void bookingCallOnTheLine();
+    void bookingCallWithTheBoxClosed_data();
+    void bookingCallWithTheBoxClosed();
+    void tripKeysOnTheLine();
+    void tripKeyLoads_data();
+    void tripKeyLoads();
+    void passengerCount_data();
+    void passengerCount();
+    void idCardNumber_data();
+    void idCardNumber();
+
+private:
+    bool start(const QList<TestPassenger>& passengers = {});
+    bool openBox();
+    QString record();
+    QByteArray stopRecording();
+
+    std::unique_ptr<TestFolder> m_folder;
+    TfrmMain* m_window = nullptr;
+    std::unique_ptr<QTemporaryDir> m_recordings;
+    QString m_path;
+};
+
+void TestBookingLine::init()
+{
+    ResetSimulatedUbox();
+    UboxHandle = 0;
+    m_folder = std::make_unique<TestFolder>();
+}
+
+void TestBookingLine::cleanup()
+{
+    ShutDown();
+    m_folder.reset();
+    m_recordings.reset();
+    ResetSimulatedUbox();
+}
+
+bool TestBookingLine::start(const QList<TestPassenger>& passengers)
+{
+    m_window = StartWith(*m_folder, passengers);
+    if (!m_window)
+        return false;
+    AddAreaCodes(*m_folder, Codes);
+    m_window->activateWindow();
+    return QTest::qWaitForWindowActive(m_window);
+}
+
+bool TestBookingLine::openBox()
+{
+    m_window->Connect_->click();
+    const bool found = UboxOpened && QTest::qWaitFor([] { return UboxHandle == Handle; });
+    m_folder->dialogs().clear();
+    return found;
+}
+
+QString TestBookingLine::record()
+{
+    m_recordings = std::make_unique<QTemporaryDir>();
+    m_path = m_recordings->filePath(QStringLiteral("line.wav"));
+    return ubox_record_file(Handle, m_path.toUtf8().constData(), 0) >= 1 ? m_path : QString();
+}
+
+QByteArray TestBookingLine::stopRecording()
+{
+    box().advanceLineClockPastTones();
+    ubox_stop_record(Handle);
+    return DecodeDtmf(ReadWav(m_path).samples);
+}
+
+void TestBookingLine::oneMatchConfirmsTheCode()
+{
+    QVERIFY(start());
+    m_window->Debug_->show();
+    m_window->Debug_->clear();
+    StatementTrace trace;
+    QVERIFY(typeAndLeave(m_window, QStringLiteral(" 010 ")));
+    const AreaRow row = areaRow(m_window);
+    QCOMPARE(row.code, QStringLiteral("010"));
+    QCOMPARE(row.city, QStringLiteral("北京"));
+    QCOMPARE(row.confirmed, QStringLiteral("010"));
+    QCOMPARE(row.caption, QStringLiteral("直拨010-95105105"));
+    QTRY_VERIFY(m_window->Tagname_->hasFocus());
+    QCOMPARE(trace.on(QStringLiteral("_AreaNumber")).size(), 1);
+    // The statement shows in the visible debug memo first.
+    QCOMPARE(m_window->Debug_->toPlainText().split(QLatin1Char('\n')),
+             (QStringList{"select * from _AreaNumber", "where CodeID like '%010%'", "or Tagname like '%010%'"}));
+    QVERIFY(m_folder->dialogs().messages().isEmpty());
+
+    // Leaving it again unchanged asks the database nothing.
+    trace.clear();
+    QVERIFY(typeAndLeave(m_window, QStringLiteral("010")));
+    QVERIFY(trace.on(QStringLiteral("_AreaNumber")).isEmpty());
+    QCOMPARE(m_window->CALLNUMBER_->text(), QStringLiteral("直拨010-95105105"));
+}
+
+void TestBookingLine::noMatch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown code") << "999";
+    QTest::newRow("code with a quote") << "0'1";
+}
+
+void TestBookingLine::noMatch()
+{
+    QFETCH(QString, text);
+    QVERIFY(start());
+    QVERIFY(typeAndLeave(m_window, QStringLiteral("021")));
+    m_window->Debug_->clear();  // hidden: gets nothing
+    QVERIFY(typeAndLeave(m_window, text));
+    const auto messages = m_folder->dialogs().messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).text, QStringLiteral("没有符合条件的数据"));
+    QCOMPARE(messages.at(0).icon, MsgIcon::Warning);
+    QTRY_VERIFY(m_window->CodeID_->hasFocus());
+    QCOMPARE(m_window->CodeID_->selectedText(), text);
+    QVERIFY(m_window->Debug_->toPlainText().isEmpty());
+    // The row keeps the code confirmed before.
+    const AreaRow row = areaRow(m_window);
+    QCOMPARE(row.city, QStringLiteral("上海"));
+    QCOMPARE(row.confirmed, QStringLiteral("021"));
+    QCOMPARE(row.caption, QStringLiteral("直拨021-95105105"));
+}
+
+void TestBookingLine::severalMatchesOpenTheDirectoryWithThem()
+{
+    QVERIFY(start());
+    QStringList listed;
+    QStringList listing;
+    QPointer<TfrmSelectFrom> first;
+    WhenModal modal("TfrmSelectFrom", [&](QWidget*) {
+        first = frmSelectFrom;
+        listed = rowCaptions(frmSelectFrom->RzListView_);
+        listing = frmSelectFrom->Listing;
+        frmSelectFrom->Cancel_->click();
+    });
+    // A part of a city's name finds its code too.
+    AddAreaCodes(*m_folder, {"0571|杭州"});
+    QVERIFY(typeAndLeave(m_window, QStringLiteral("州")));
+    QVERIFY(modal.ran());
+    QCOMPARE(listed, (QStringList{"020", "0571"}));
+    QCOMPARE(listing, (QStringList{"select * from _AreaNumber", "where CodeID like '%州%'", "or Tagname like '%州%'"}));
+
+    WhenModal again("TfrmSelectFrom", [&](QWidget*) {
+        listed = rowCaptions(frmSelectFrom->RzListView_);
+        frmSelectFrom->Cancel_->click();
+    });
+    QVERIFY(typeAndLeave(m_window, QStringLiteral("02")));
+    QCOMPARE(listed, (QStringList{"020", "021"}));
+    // Made once and kept.
+    QVERIFY(first);
+    QCOMPARE(frmSelectFrom, first.data());
+}
+
+void TestBookingLine::clearingKeepsTheConfirmedCode()
+{
+    QVERIFY(start());
+    QVERIFY(typeAndLeave(m_window, QStringLiteral("010")));
+    StatementTrace trace;
+    QVERIFY(typeAndLeave(m_window, QStringLiteral("  ")));
+    AreaRow row = areaRow(m_window);
+    QCOMPARE(row.code, QString());
+    QCOMPARE(row.city, QString());
+    QCOMPARE(row.confirmed, QStringLiteral("010"));
+    QCOMPARE(row.caption, QStringLiteral("直拨95105105"));
+    // The same code again is taken as confirmed already: no look-up, no prefix.
+    QVERIFY(typeAndLeave(m_window, QStringLiteral("010")));
+    row = areaRow(m_window);
+    QCOMPARE(row.code, QStringLiteral("010"));
+    QCOMPARE(row.city, QString());
+    QCOMPARE(row.caption, QStringLiteral("直拨95105105"));
+    QVERIFY(trace.on(QStringLiteral("_AreaNumber")).isEmpty());
+}
+
+void TestBookingLine::giveBack_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("confirmed");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("result");
+    const int ok = QDialog::Accepted;
+    const int cancel = QDialog::Rejected;
+    // Before each opening, 010 is confirmed with its city 北京. The field's button clears the confirmed
+    // code; leaving the field with "02" keeps it.
+    for (const char* opener : {"button", "double click", "exit"}) {
+        const QString by = QString::fromUtf8(opener);
+        const bool cleared = by != QLatin1String("exit");
+        const QString kept = cleared ? QString() : QStringLiteral("010");
+        const QString keptCaption = cleared ? QStringLiteral("直拨95105105") : QStringLiteral("直拨010-95105105");
+        auto row = [&](const char* action) {
+            return std::ref(QTest::addRow("%s, %s", opener, action) << by << QString::fromUtf8(action));
+        };
+        for (const char* action : {"确定", "double click", "Enter"})
+            row(action).get() << QStringLiteral("021") << QStringLiteral("上海") << QStringLiteral("021")
+                              << QStringLiteral("直拨021-95105105") << ok;
+        row("不选").get() << QString() << QString() << kept << QStringLiteral("直拨95105105") << ok;
+        for (const char* action : {"取消", "Esc", "退出(&X)"})
+            row(action).get() << kept << QStringLiteral("北京") << kept << keptCaption << cancel;
+    }
+}
+
+void TestBookingLine::giveBack()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, action);
+    QVERIFY(start());
+    QVERIFY(typeAndLeave(m_window, QStringLiteral("010")));
+    bool focusInList = false;
+    WhenModal modal("TfrmSelectFrom", [&](QWidget*) {
+        ListView* list = frmSelectFrom->RzListView_;
+        focusInList = frmSelectFrom->focusWidget() == list;
+        const int row = rowOf(list, QStringLiteral("021"));
+        list->setSelected(row, true);
+        if (action == QLatin1String("确定")) {
+            frmSelectFrom->Selected_->click();
+        } else if (action == QLatin1String("double click")) {
+            const QRect rect = list->visualRect(list->model()->index(row, 1));
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        } else if (action == QLatin1String("Enter")) {
+            QTest::keyClick(list, Qt::Key_Return);
+        } else if (action == QLatin1String("不选")) {
+            frmSelectFrom->NULL_->click();
+        } else if (action == QLatin1String("取消")) {
+            frmSelectFrom->Cancel_->click();
+        } else if (action == QLatin1String("Esc")) {
+            QTest::keyClick(list, Qt::Key_Escape);
+        } else {
+            for (QAction* item : frmSelectFrom->PopupMenu->actions())
+                if (item->text() == action)
+                    item->trigger();
+        }
+    });
+    if (opener == QLatin1String("button"))
+        m_window->CodeIDButton_->trigger();
+    else if (opener == QLatin1String("double click"))
+        QTest::mouseDClick(m_window->CodeID_, Qt::LeftButton);
+    else
+        QVERIFY(typeAndLeave(m_window, QStringLiteral("02")));
+    QVERIFY(modal.ran());
+    QVERIFY(!modal.leftOpen());
+    QVERIFY(focusInList);
+    const AreaRow row = areaRow(m_window);
+    QTEST(row.code, "code");
+    QTEST(row.city, "city");
+    QTEST(row.confirmed, "confirmed");
+    QTEST(row.caption, "caption");
+    QTEST(frmSelectFrom->result(), "result");
+    QVERIFY(m_folder->dialogs().messages().isEmpty());
+}
+
+void TestBookingLine::bookingCallOnTheLine()
+{
+    QVERIFY(start());
+    QVERIFY(openBox());
+    QVERIFY(!record().isEmpty());
+    m_window->CALLNUMBER_->click();
+    box().advanceLineClock(1000);
+    QVERIFY(typeAndLeave(m_window, QStringLiteral("010")));
+    m_window->CALLNUMBER_->click();
+    QCOMPARE(stopRecording(), QByteArray("9510510501095105105"));
+    QCOMPARE(box().callCount(UboxOperation::SendDtmf), 2);
+    QVERIFY(m_folder->dialogs().messages().isEmpty());
+}
+
+void TestBookingLine::bookingCallWithTheBoxClosed_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("open it") << true;
+    QTest::newRow("leave it") << false;
+}
+
+void TestBookingLine::bookingCallWithTheBoxClosed()
+{
+    QFETCH(bool, yes);
+    QVERIFY(start());
+    m_folder->dialogs().queueAnswer(yes ? MsgAnswer::Yes : MsgAnswer::No);
+    m_window->CALLNUMBER_->click();
+    QCOMPARE(m_folder->dialogs().messages().at(0).text, QStringLiteral("尚未打开语音盒通讯,是否马上打开?"));
+    QCOMPARE(UboxOpened, yes);
+    QCOMPARE(box().callCount(UboxOperation::SoftHookOff), 0);
+    QCOMPARE(box().callCount(UboxOperation::SendDtmf), 0);
+}
+
+void TestBookingLine::tripKeysOnTheLine()
+{
+    // The group "A": train K12, date 115, stations 3 and 17.
+    QVERIFY(start({{"甲", "1"}, {"乙", "2", "", 2}, {"丙", "3"}, {"丁", "4"}}));
+    QVERIFY(openBox());
+    QVERIFY(!record().isEmpty());
+    m_window->chkKeyPlaying->setChecked(true);
+    const QList<std::pair<QToolButton*, QString>> keys{{m_window->TB0_, "乘客数量"},
+                                                       {m_window->TB1_, "车次"},
+                                                       {m_window->TB2_, "日期"},
+                                                       {m_window->RzToolButton29, "乘车站编号"},
+                                                       {m_window->RzToolButton30, "达到站编号"}};
+    QStringList loaded;
+    for (const auto& [key, title] : keys) {
+        key->click();
+        QCOMPARE(m_window->Title_->text(), title);
+        loaded << m_window->ShowDigit_->toPlainText();
+        box().advanceLineClock(1000);
+    }
+    QCOMPARE(loaded, (QStringList{"3", "12", "0115", "3", "17"}));
+    QCOMPARE(stopRecording(), QByteArray("3120115317"));
+    QCOMPARE(box().callCount(UboxOperation::SendDtmf), 5);
+    QVERIFY(m_folder->dialogs().messages().isEmpty());
+}
+
+void TestBookingLine::tripKeyLoads_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");  // the control's text
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("train with a letter") << "_TB1"
+                                         << "K1234"
+                                         << "1234";
+    QTest::newRow("train with letters and signs") << "_TB1"
+                                                  << "D3-1a2"
+                                                  << "312";
+    QTest::newRow("train of letters only") << "_TB1"
+                                           << "ABC"
+                                           << "";
+    QTest::newRow("date as shown") << "_TB2"
+                                   << "0115"
+                                   << "0115";
+    QTest::newRow("boarding station") << "RzToolButton29"
+                                      << "3"
+                                      << "3";
+    QTest::newRow("arrival station") << "RzToolButton30"
+                                     << "17"
+                                     << "17";
+}
+
+void TestBookingLine::tripKeyLoads()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, loaded);
+    QVERIFY(start());
+    QComboBox* control = key == QLatin1String("_TB1")             ? m_window->TrainNumber_
+                         : key == QLatin1String("_TB2")           ? m_window->nDate_
+                         : key == QLatin1String("RzToolButton29") ? m_window->nFromStation_
+                                                                  : m_window->nToStation_;
+    control->clear();
+    control->addItem(value);
+    auto* button = m_window->findChild<QToolButton*>(key);
+    QVERIFY(button);
+    button->click();
+    QCOMPARE(m_window->Title_->text(), button->text());
+    QCOMPARE(m_window->ShowDigit_->toPlainText(), loaded);
+    QCOMPARE(m_window->ShowDigit_->document()->defaultTextOption().alignment(), Qt::AlignCenter);
+    QCOMPARE(m_window->ShowDigit_->font().pointSize(), 28);
+    QCOMPARE(m_window->ShowDigit_->textCursor().position(), loaded.size());
+    // Without "按键即拨" nothing is dialed; the dial button then sends it, or refuses an empty one.
+    QVERIFY(m_folder->dialogs().messages().isEmpty());
+    QVERIFY(openBox());
+    m_window->Playing_->click();
+    QCOMPARE(box().callCount(UboxOperation::SendDtmf), loaded.isEmpty() ? 0 : 1);
+    if (loaded.isEmpty())
+        QCOMPARE(m_folder->dialogs().messages().value(0).text, QStringLiteral("没有可拨号的号码."));
+}
+
+void TestBookingLine::passengerCount_data()
+{
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<QList<int>>("checked");
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("four unprocessed, five wanted") << QList<int>{0, 0, 0, 0} << 5 << QList<int>{0, 1, 2, 3} << "4";
+    QTest::newRow("two wanted of mixed rows") << QList<int>{2, 0, 1, 0, 0} << 2 << QList<int>{1, 3} << "2";
+    QTest::newRow("none unprocessed") << QList<int>{1, 2} << 5 << QList<int>{} << "0";
+}
+
+void TestBookingLine::passengerCount()
+{
+    QFETCH(QList<int>, statuses);
+    QFETCH(int, wanted);
+    QFETCH(QList<int>, checked);
+    QFETCH(QString, loaded);
+    QList<TestPassenger> passengers;
+    for (int status : statuses)
+        passengers << TestPassenger{QStringLiteral("乘客"), QStringLiteral("1"), {}, status};
+    QVERIFY(start(passengers));
+    QVERIFY(openBox());
+    ListView* list = m_window->RzListView_;
+    // Earlier marks go; an earlier selection stays.
+    const int last = list->count() - 1;
+    list->model()->setChecked(last, true);
+    list->setSelected(last, true);
+    m_window->CustomerCountTxt_->setValue(wanted);
+    m_window->chkKeyPlaying->setChecked(true);
+    m_window->TB0_->click();
+    QCOMPARE(checkedRows(list), checked);
+    QCOMPARE(m_window->ShowDigit_->toPlainText(), loaded);
+    QCOMPARE(m_window->Title_->text(), QStringLiteral("乘客数量"));
+    QList<int> selected{last};
+    if (!checked.isEmpty() && checked.first() != last)
+        selected.prepend(checked.first());
+    QCOMPARE(list->selectedRows(), selected);
+    const auto messages = m_folder->dialogs().messages();
+    if (checked.isEmpty()) {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.at(0).text, QStringLiteral("没有需要订票的乘客."));
+        QCOMPARE(messages.at(0).icon, MsgIcon::Warning);
+    } else {
+        QVERIFY(messages.isEmpty());
+    }
+    QCOMPARE(box().callCount(UboxOperation::SendDtmf), checked.isEmpty() ? 0 : 1);
+}
+
+void TestBookingLine::idCardNumber_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("lower-case x") << "11010519491231002x"
+                                  << "11010519491231002*";
+    QTest::newRow("upper-case X") << "11010519491231002X"
+                                  << "11010519491231002*";
+    QTest::newRow("digits") << "110105194912310021"
+                            << "110105194912310021";
+}
+
+void TestBookingLine::idCardNumber()
+{
+    QFETCH(QString, card);
+    QFETCH(QString, loaded);
+    QVERIFY(start({{"甲", "1"}, {"张三", card}}));
+    QVERIFY(openBox());
+    QVERIFY(!record().isEmpty());
+    m_window->chkKeyPlaying->setChecked(true);
+    ListView* list = m_window->RzListView_;
+    // Without a selected row nothing happens.
+    list->clearSelectionOfRows();
+    m_window->RzListViewDblClick_(list);
+    QVERIFY(m_window->Title_->text().isEmpty());
+    QVERIFY(m_window->ShowDigit_->toPlainText().isEmpty());
+
+    const QRect rect = list->visualRect(list->model()->index(1, 2));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(m_window->Title_->text(), QStringLiteral("身份证号码 (张三)"));
+    QCOMPARE(m_window->ShowDigit_->toPlainText(), loaded);
+    QCOMPARE(m_window->ShowDigit_->document()->defaultTextOption().alignment(), Qt::AlignLeft);
+    QCOMPARE(m_window->ShowDigit_->font().pointSize(), 18);
+    QCOMPARE(m_window->ShowDigit_->textCursor().position(), loaded.size());
+    QCOMPARE(stopRecording(), loaded.toLatin1());
+}
+
+VELMORA_TEST(TestBookingLine)
+#include "tst_bookingline.moc"
