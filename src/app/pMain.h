@@ -19,7 +19,6 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMediaPlayer;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -30,6 +29,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class RecordingPlayer;
 class VoiceBoxLink;
 
 // The main window: every command of the program is one of its handlers or a dialog it opens.
@@ -164,7 +164,7 @@ public:
     QCheckBox* chkSelect = nullptr;
     QComboBox* Status_ = nullptr;
     QToolButton* PlaySound_ = nullptr;
-    QMediaPlayer* MediaPlayer_ = nullptr;  // made on first use
+    RecordingPlayer* MediaPlayer_ = nullptr;  // made on first use; its tag is the play index
     QLineEdit* Keyword_ = nullptr;
     QPushButton* SourceSearch_ = nullptr;
     ListView* RzListView_ = nullptr;
@@ -283,6 +283,15 @@ private:
     void StartBatchTimer();
     void EndBatch();
     void SetBatchLock(bool running);
+
+    // Playback (recordings/RecordingCommands.cpp).
+    RecordingPlayer* Player();
+    void SetPlayLook(bool playing, const QString& caption);
+    // Plays the recording of a checked row, or tells why it cannot: the row is then unchecked and its
+    // monitor text says so. False when the row had no recording.
+    bool PlayRowRecording(int row);
+    void MediaPlayerError(const QString& errorText);
+    bool m_playing = false;  // the play button shows the stop icon
 
     bool m_shown = false;
     // Set when the window closes: runs and waits in progress end without touching it further.

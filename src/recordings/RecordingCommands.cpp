@@ -1,12 +1,28 @@
-// Manual recording and playback of recordings. Playback is filled in with its own work; until then
-// those commands do nothing.
+// Manual recording and playback of recordings: the recordings of the checked rows play one after
+// another, each row unchecked once its recording has played to its end.
+#include "app/ErrorGuard.h"
+#include "app/Icons.h"
 #include "app/pMain.h"
 #include "app/pPublic.h"
+#include "passengers/PassengerRow.h"
 #include "platform/ControlTag.h"
 #include "platform/Dialogs.h"
+#include "platform/ListView.h"
+#include "recordings/RecordingPaths.h"
+#include "recordings/RecordingPlayer.h"
 #include "telephony/UboxU.h"
 
+#include <QFile>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
+
+namespace {
+const QString Prompt = QStringLiteral("提示");
+const QString MissingRecording = QStringLiteral("未找到任何录音文件,可能被移走或删除.");
+// The player's short waits hold the window, as the player needs them undisturbed.
+constexpr unsigned long PlayerWaitMs = 200;
+}
 
 void TfrmMain::RecordVoiceClick_(QObject*)
 {
@@ -28,10 +44,109 @@ void TfrmMain::RecordVoiceClick_(QObject*)
     SetRecordVoiceLook(true);
 }
 
-void TfrmMain::PlaySoundClick_(QObject*) {}
-void TfrmMain::MediaPlayerNotify_(QObject*) {}
-void TfrmMain::TimerPlayTimer_(QObject*) {}
-void TfrmMain::PlaySingle_(const QString&) {}
+void TfrmMain::PlaySoundClick_(QObject*)
+{
+    RzListView_->clearSelectionOfRows();
+    const int row = GetCheckItemIndex();
+    QThread::msleep(PlayerWaitMs);
+    if (row < 0) {
+        ShowMessage(this, Prompt, QStringLiteral("请勾选要播放的项"), MsgIcon::Warning);
+        return;
+    }
+    // A click while a recording plays reaches PlaySingle_ through its still checked row, which stops it.
+    if (PlayRowRecording(row))
+        return;
+    ShowMessage(this, Prompt, MissingRecording, MsgIcon::Error);
+    RzListView_->model()->setSubItem(row, PassengerRow::Monitor, MissingRecording);
+    RzListView_->model()->setChecked(row, false);
+}
+
+void TfrmMain::PlaySingle_(const QString& fileName)
+{
+    RecordingPlayer* player = Player();
+    if (!m_playing) {
+        SetPlayLook(true, QStringLiteral("停止播放"));
+        player->requestNotify();
+        player->setFileName(fileName);
+        player->open();
+        QThread::msleep(PlayerWaitMs);
+        player->play();
+        return;
+    }
+    SetPlayLook(false, QStringLiteral("播放录音"));
+    SetTag(player, -1);
+    player->stop();
+    player->close();
+}
+
+void TfrmMain::MediaPlayerNotify_(QObject*)
+{
+    const PlayerMode mode = Player()->mode();
+    AppendDebug(PlayerModeName(mode));
+    if (mode != PlayerMode::Stopped)
+        return;
+    SetPlayLook(false, QStringLiteral("开始播放"));
+    // The next recording starts from the timer, never from inside the notification.
+    TimerPlay_->start();
+}
+
+void TfrmMain::TimerPlayTimer_(QObject*)
+{
+    TimerPlay_->stop();
+    const int played = Tag(Player());
+    if (played < 0)
+        return;
+    if (played < RzListView_->count())
+        RzListView_->model()->setChecked(played, false);
+    RzListView_->clearSelectionOfRows();
+    const int row = GetCheckItemIndex();
+    if (row < 0) {
+        Player()->close();
+        return;
+    }
+    if (PlayRowRecording(row))
+        return;
+    // The sequence ends here; the checked rows after this one stay checked.
+    RzListView_->model()->setSubItem(row, PassengerRow::Monitor, MissingRecording);
+    RzListView_->model()->setChecked(row, false);
+    ShowMessage(this, Prompt, MissingRecording, MsgIcon::Error);
+}
+
+bool TfrmMain::PlayRowRecording(int row)
+{
+    const QString orderId = RzListView_->item(row).subItem(PassengerRow::Order);
+    if (!HasRecording(RecordPath, orderId))
+        return false;
+    SetTag(Player(), row);
+    PlaySingle_(RecordingFile(RecordPath, orderId));
+    return true;
+}
+
+void TfrmMain::MediaPlayerError(const QString& errorText)
+{
+    SetPlayLook(false, QStringLiteral("开始播放"));
+    ShowMessage(this, Prompt, errorText, MsgIcon::Error);
+}
+
+RecordingPlayer* TfrmMain::Player()
+{
+    if (!MediaPlayer_) {
+        MediaPlayer_ = new RecordingPlayer(this);
+        SetTag(MediaPlayer_, -1);
+        connect(MediaPlayer_, &RecordingPlayer::notify, this,
+                GuardedSlot(this, [this] { MediaPlayerNotify_(MediaPlayer_); }));
+        connect(MediaPlayer_, &RecordingPlayer::failed, this,
+                GuardedSlot(this, [this](const QString& text) { MediaPlayerError(text); }));
+    }
+    return MediaPlayer_;
+}
+
+void TfrmMain::SetPlayLook(bool playing, const QString& caption)
+{
+    m_playing = playing;
+    PlaySound_->setIcon(ImageList16.value(playing ? Img16::Stop : Img16::Play));
+    PlaySound_->setText(caption);
+}
 
 int TfrmMain::GetCheckItemIndex()
 {
