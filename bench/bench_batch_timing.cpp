@@ -3,6 +3,7 @@
 //
 // Usage: bench_batch_timing
 
+#include "BenchSupport.h"
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
 #include "app/pMain.h"
@@ -38,16 +39,12 @@ const QByteArray Card = "110105198001010011";
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareHeadlessEnvironment();
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).absolutePath() + QLatin1Char('/');
-    SetApplicationFolderOverride(folder);
-    InstallDialogs(std::make_unique<ScriptedDialogs>());
-    if (CreateDeliveredDatabase(folder) != CreationResult::Created)
+    if (!MakeProgramFolder(folder))
         return 1;
     {
         Connection c;

@@ -5,6 +5,7 @@
 // "已订票", which lists none of the new rows (the import's own cost), and on "所有", where the reload
 // lists all 100,000. Both ratios are printed; the last line is the second, the command as the user
 // runs it.
+#include "BenchSupport.h"
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
 #include "app/pMain.h"
@@ -186,8 +187,7 @@ HandlerRun handlerImport(const std::vector<Passenger>& passengers, int statusFil
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareHeadlessEnvironment();
     QApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]).toInt() > 0)
         Lines = QByteArray(argv[1]).toInt();

@@ -3,6 +3,7 @@
 //
 // Usage: bench_refresh [rows]   (renders nothing: offscreen unless QT_QPA_PLATFORM names a platform)
 
+#include "BenchSupport.h"
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
 #include "app/pMain.h"
@@ -119,17 +120,13 @@ qint64 engineAlone(const QString& folder, int& rowsSeen)
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareHeadlessEnvironment();
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
 
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).absolutePath() + QLatin1Char('/');
-    SetApplicationFolderOverride(folder);
-    InstallDialogs(std::make_unique<ScriptedDialogs>());
-    if (CreateDeliveredDatabase(folder) != CreationResult::Created)
+    if (!MakeProgramFolder(folder))
         return 1;
     fill(folder, rows);
     const long peakBefore = peakKilobytes();
