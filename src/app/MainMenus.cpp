@@ -1,5 +1,6 @@
 // The main window's menus, and which handler serves each control and menu item.
 #include "app/ErrorGuard.h"
+#include "app/MenuItem.h"
 #include "app/pMain.h"
 #include "app/pPublic.h"
 #include "platform/ControlTag.h"
@@ -25,12 +26,7 @@ void TfrmMain::BuildMenus()
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
 
     auto item = [this](QMenu* menu, const QString& name, const QString& caption, Handler handler) {
-        QAction* action = menu->addAction(caption);
-        if (!name.isEmpty())
-            action->setObjectName(name);
-        connect(action, &QAction::triggered, this,
-                GuardedSlot(this, [this, handler, action] { (this->*handler)(action); }));
-        return action;
+        return AddMenuItem(menu, this, name, caption, handler);
     };
 
     QMenu* file = MainMenu1->addMenu(QStringLiteral("文件(&F)"));

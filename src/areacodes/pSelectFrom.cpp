@@ -2,6 +2,7 @@
 
 #include "app/CsvImportCommand.h"
 #include "app/ErrorGuard.h"
+#include "app/MenuItem.h"
 #include "app/ProgressPanel.h"
 #include "areacodes/AreaCodes.h"
 #include "areacodes/pEditFrom.h"
@@ -132,11 +133,7 @@ void TfrmSelectFrom::BuildPopupMenu()
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     auto item = [this](const QString& name, const QString& caption, Handler handler) {
-        QAction* action = PopupMenu->addAction(caption);
-        if (!name.isEmpty())
-            action->setObjectName(name);
-        connect(action, &QAction::triggered, this,
-                GuardedSlot(this, [this, action, handler] { (this->*handler)(action); }));
+        AddMenuItem(PopupMenu, this, name, caption, handler);
     };
     item(QStringLiteral("N1"), QStringLiteral("新增(&A)"), &TfrmSelectFrom::N1Click);
     item(QStringLiteral("N2"), QStringLiteral("修改(&E)"), &TfrmSelectFrom::N2Click);

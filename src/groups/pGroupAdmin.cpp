@@ -1,6 +1,7 @@
 #include "groups/pGroupAdmin.h"
 
 #include "app/ErrorGuard.h"
+#include "app/MenuItem.h"
 #include "app/ProgressPanel.h"
 #include "app/pPublic.h"
 #include "data/pADOMain.h"
@@ -121,11 +122,7 @@ void TfrmGroupAdmin::BuildPopupMenu()
     PopupMenu_ = new QMenu(this);
     PopupMenu_->setObjectName(QStringLiteral("_PopupMenu"));
     auto item = [this](const QString& name, const QString& caption, Handler handler) {
-        QAction* action = PopupMenu_->addAction(caption);
-        if (!name.isEmpty())
-            action->setObjectName(name);
-        connect(action, &QAction::triggered, this,
-                GuardedSlot(this, [this, action, handler] { (this->*handler)(action); }));
+        AddMenuItem(PopupMenu_, this, name, caption, handler);
     };
     item(QStringLiteral("N6"), QStringLiteral("全选"), &TfrmGroupAdmin::N6Click);
     PopupMenu_->addSeparator();
