@@ -74,7 +74,9 @@ void TfrmMain::CodeIDExit_(QObject*)
         MSQueryData.close();
         ShowMessage(this, Prompt, QStringLiteral("没有符合条件的数据"), MsgIcon::Warning);
         CodeID_->setFocus();
-        CodeID_->selectAll();
+        // The field is still leaving: it drops its selection once this handler returns, so the text is
+        // selected after that.
+        QTimer::singleShot(0, CodeID_, [this] { CodeID_->selectAll(); });
         return;
     }
     if (found == 1) {

@@ -376,7 +376,7 @@ void TestDirectory::editorKeys()
             QTest::keyClick(frmEditFrom->CodeID_, Qt::Key_Return);
             QTRY_VERIFY(frmEditFrom->Tagname_->hasFocus());
             afterEnter = frmEditFrom->focusWidget()->objectName();
-            QTest::keyClicks(frmEditFrom->Tagname_, QStringLiteral("杭州"));
+            frmEditFrom->Tagname_->setText(QStringLiteral("杭州"));  // as an input method commits it
             QTest::keyClick(frmEditFrom->Tagname_, Qt::Key_Escape);
             result = frmEditFrom->result();
         });

@@ -39,6 +39,11 @@ SimulatedUbox& box()
 // Types into the area-code field and leaves it for the next control, as a user does.
 bool typeAndLeave(TfrmMain* window, const QString& text)
 {
+    // A window manager gives the main window the focus back when a dialog closes; the offscreen
+    // platform leaves that to us.
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
     window->CodeID_->setFocus();
     if (!QTest::qWaitFor([window] { return window->CodeID_->hasFocus(); }))
         return false;
@@ -209,7 +214,7 @@ void TestBookingLine::noMatch()
     QCOMPARE(messages.at(0).text, QStringLiteral("没有符合条件的数据"));
     QCOMPARE(messages.at(0).icon, MsgIcon::Warning);
     QTRY_VERIFY(m_window->CodeID_->hasFocus());
-    QCOMPARE(m_window->CodeID_->selectedText(), text);
+    QTRY_COMPARE(m_window->CodeID_->selectedText(), text);
     QVERIFY(m_window->Debug_->toPlainText().isEmpty());
     // The row keeps the code confirmed before.
     const AreaRow row = areaRow(m_window);
@@ -310,16 +315,16 @@ void TestBookingLine::giveBack()
         focusInList = frmSelectFrom->focusWidget() == list;
         const int row = rowOf(list, QStringLiteral("021"));
         list->setSelected(row, true);
-        if (action == QLatin1String("确定")) {
+        if (action == QStringLiteral("确定")) {
             frmSelectFrom->Selected_->click();
         } else if (action == QLatin1String("double click")) {
             const QRect rect = list->visualRect(list->model()->index(row, 1));
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
         } else if (action == QLatin1String("Enter")) {
             QTest::keyClick(list, Qt::Key_Return);
-        } else if (action == QLatin1String("不选")) {
+        } else if (action == QStringLiteral("不选")) {
             frmSelectFrom->NULL_->click();
-        } else if (action == QLatin1String("取消")) {
+        } else if (action == QStringLiteral("取消")) {
             frmSelectFrom->Cancel_->click();
         } else if (action == QLatin1String("Esc")) {
             QTest::keyClick(list, Qt::Key_Escape);
