@@ -2,8 +2,11 @@
 
 #include "app/pPublic.h"
 #include "telephony/SimulatedUbox.h"
+#include "telephony/SipSettings.h"
+#include "telephony/SipUbox.h"
 #include "telephony/UboxBackend.h"
 
+#include <atomic>
 #include <exception>
 #include <type_traits>
 
@@ -12,10 +15,24 @@ static_assert(std::is_same_v<decltype(UboxHandle), UBOX_HANDLE>);
 
 namespace {
 
-// The one place that chooses the box behind the operations.
+// The box behind the operations: the simulated one unless Velmora.ini asks for the SIP line. Chosen
+// at each open; the other operations, ubox_close included, go to the box opened last.
+std::atomic<UboxBackend*> Chosen{nullptr};
+
 UboxBackend& Backend()
 {
-    return SimulatedUbox::instance();
+    UboxBackend* box = Chosen.load();
+    return box ? *box : SimulatedUbox::instance();
+}
+
+void ChooseBackend()
+{
+    UboxBackend* wanted = SipBackendChosen() ? static_cast<UboxBackend*>(&SipUbox::instance())
+                                             : static_cast<UboxBackend*>(&SimulatedUbox::instance());
+    UboxBackend* previous = Chosen.exchange(wanted);
+    // A box left open under the other choice is closed, as a box that is unplugged for another.
+    if (previous && previous != wanted)
+        previous->close();
 }
 
 // A library boundary: nothing may be thrown across it, so any failure inside becomes a result code.
@@ -33,6 +50,11 @@ int Answer(F&& operation) noexcept
 
 int UBOX_CALL ubox_open(UboxEventFunction eventFunction, int reserved)
 {
+    try {
+        ChooseBackend();
+    } catch (...) {
+        return UBOX_ERR_EXCEPTION;
+    }
     return Answer([&](UboxBackend& box) { return box.open(eventFunction, reserved); });
 }
 

@@ -12,6 +12,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <cstdlib>
 
 Wav ReadWav(const QString& path)
 {
@@ -39,13 +40,13 @@ QByteArray DecodeDtmf(const std::vector<std::int16_t>& samples)
     return QByteArray(digits, qsizetype(count));
 }
 
-QList<std::int64_t> ToneOnsetsMs(const std::vector<std::int16_t>& samples)
+QList<std::int64_t> ToneOnsetsMs(const std::vector<std::int16_t>& samples, int quietLevel)
 {
     constexpr std::int64_t quietBefore = 50 * LineSamplesPerMs;
     QList<std::int64_t> onsets;
     std::int64_t lastSound = -quietBefore - 1;
     for (std::int64_t i = 0; i < std::int64_t(samples.size()); ++i) {
-        if (samples[std::size_t(i)] == 0)
+        if (std::abs(samples[std::size_t(i)]) <= quietLevel)
             continue;
         if (i - lastSound > quietBefore)
             onsets << i / LineSamplesPerMs;

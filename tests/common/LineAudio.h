@@ -26,8 +26,9 @@ Wav ReadWav(const QString& path);
 QByteArray DecodeDtmf(const std::vector<std::int16_t>& samples);
 
 // Where each key starts, in ms from the start of the samples: the first sound after at least
-// 50 ms of silence (or at the very start).
-QList<std::int64_t> ToneOnsetsMs(const std::vector<std::int16_t>& samples);
+// 50 ms of silence (or at the very start). Samples up to quietLevel count as silence: a line that went
+// through a codec is rarely exactly 0 between its tones.
+QList<std::int64_t> ToneOnsetsMs(const std::vector<std::int16_t>& samples, int quietLevel = 0);
 
 bool AllSilent(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to);
 bool AnySound(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// How the SIP line is set up, from the [Sip] section of Velmora.ini (every key is listed in README.md).
+//
+// Either a peer address (Peer): calls go straight to that SIP address, nothing registers; or an account
+// (Account user@host[:port], Password): the line registers there and calls go through it.
+struct SipSettings
+{
+    QString peer;      // host:port of the peer; empty for an account
+    QString account;   // user@host[:port]
+    QString password;  // kept only in Velmora.ini; never logged
+    QString listen;    // local SIP address host:port; empty for the stack's default
+    bool tcp = false;  // SIP over TCP rather than UDP
+    bool inbandDtmf = false;
+    int toneOnMs = 100;
+    int toneOffMs = 100;
+
+    // True when calls go to the peer without registering.
+    bool isPeerToPeer() const { return !peer.isEmpty(); }
+};
+
+// The settings of the application folder's Velmora.ini.
+SipSettings ReadSipSettings();
+
+// True when Velmora.ini asks for the SIP line rather than the simulated box (VoiceBox/Backend=sip).
+bool SipBackendChosen();
+
+// A voice box result code: 0 when the settings can be handed to the SIP stack, or
+// UBOX_ERR_INVALID_ARGUMENT when a value is missing or holds what the stack would read as syntax
+// (blanks, ";", "<", ">", quotes, control characters), so that no setting can change what a line of
+// the stack's configuration says.
+int CheckSipSettings(const SipSettings& settings);
+
+// The SIP address a dial string's keys are called at: the keys as the user part ("#" escaped), at the
+// peer or at the account's host.
+QString SipDialUri(const SipSettings& settings, const QString& keys);
+
+// The stack's account line for the settings: the address, the password and how often to register.
+QString SipAccountLine(const SipSettings& settings);
+
+// The DTMF keys of a dial string in order; other characters are passed over, as a line would.
+QString DtmfKeysOf(const char* digits);

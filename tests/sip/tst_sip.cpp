@@ -1,0 +1,369 @@
+// The SIP line end to end on the loopback interface: the backend calls a second baresip, which answers
+// and records what it hears, or refuses, or is not there.
+#include "common/LineAudio.h"
+#include "platform/AppFolder.h"
+#include "platform/Settings.h"
+#include "telephony/Dialer.h"
+#include "telephony/Netstring.h"
+#include "telephony/QuickDial.h"
+#include "telephony/SipCallAudio.h"
+#include "telephony/SipUbox.h"
+#include "telephony/UboxU.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr UBOX_HANDLE Handle = SipUbox::DeviceHandle;
+const QString CalleeNumber = QStringLiteral("95105");
+
+// The events the backend reported, from its own thread.
+std::mutex EventsLock;
+QList<int> Events;
+
+void UBOX_CALL Collect(UBOX_HANDLE, int code, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    std::lock_guard lock(EventsLock);
+    Events.append(code);
+}
+
+QList<int> ReportedEvents()
+{
+    std::lock_guard lock(EventsLock);
+    return Events;
+}
+
+quint16 FreeTcpPort()
+{
+    QTcpServer server;
+    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
+}
+
+quint16 FreeUdpPort()
+{
+    QUdpSocket socket;
+    return socket.bind(QHostAddress::LocalHost, 0) ? socket.localPort() : 0;
+}
+
+QString Text(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+// The callee: a second baresip on the loopback interface, answering calls to CalleeNumber at once (or
+// leaving them to the test), recording what it hears, and telling the test its events.
+class Callee
+{
+public:
+    bool start(bool autoAnswer)
+    {
+        m_port = FreeUdpPort();
+        const quint16 control = FreeTcpPort();
+        if (!m_folder.isValid() || m_port == 0 || control == 0)
+            return false;
+        QDir().mkpath(recordings());
+        // It says "D" once, a while after it answers, so the caller's recording shows this side too.
+        const QString source = m_folder.filePath(Text("source.wav"));
+        if (!WriteToneFile(source, QString(), 0, 0, 3000) ||
+            !WriteToneFile(m_folder.filePath(Text("d.wav")), Text("D"), 100, 100, 40000))
+            return false;
+        QFile config(m_folder.filePath(Text("config")));
+        if (!config.open(QIODevice::WriteOnly))
+            return false;
+        config.write("poll_method\tepoll\nsip_listen\t127.0.0.1:" + QByteArray::number(m_port) +
+                     "\nctrl_tcp_listen\t127.0.0.1:" + QByteArray::number(control) +
+                     "\naudio_player\taubridge,callee-player\naudio_alert\taubridge,callee-alert\n"
+                     "audio_source\taufile," +
+                     QFile::encodeName(m_folder.filePath(Text("d.wav"))) + "\nsnd_path\t" +
+                     QFile::encodeName(recordings()) +
+                     "\nmodule_path\t/usr/lib/baresip/modules\nmodule\tg711.so\nmodule\taufile.so\n"
+                     "module\taubridge.so\nmodule\tsndfile.so\nmodule_app\taccount.so\nmodule_app\tmenu.so\n"
+                     "module_app\tctrl_tcp.so\n");
+        config.close();
+        QFile accounts(m_folder.filePath(Text("accounts")));
+        if (!accounts.open(QIODevice::WriteOnly))
+            return false;
+        accounts.write("<sip:" + CalleeNumber.toLatin1() +
+                       "@127.0.0.1>;regint=0;answermode=" + (autoAnswer ? "auto" : "manual") + "\n");
+        accounts.close();
+
+        m_process.setProgram(QStandardPaths::findExecutable(Text("baresip")));
+        m_process.setArguments({Text("-f"), m_folder.path()});
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QIODevice::ReadOnly);
+        if (!m_process.waitForStarted(5000))
+            return false;
+        for (int attempt = 0; attempt < 100 && m_control.state() != QAbstractSocket::ConnectedState; ++attempt) {
+            m_control.connectToHost(QHostAddress::LocalHost, control);
+            if (!m_control.waitForConnected(200)) {
+                m_control.abort();
+                QTest::qWait(50);
+            }
+        }
+        QObject::connect(&m_control, &QTcpSocket::readyRead, [this] { read(); });
+        return m_control.state() == QAbstractSocket::ConnectedState;
+    }
+
+    ~Callee()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(3000))
+                m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    quint16 port() const { return m_port; }
+    const QStringList& events() const { return m_events; }
+    // The keys it heard as telephone events.
+    const QString& telephoneEventKeys() const { return m_keys; }
+
+    void command(const char* name)
+    {
+        const QJsonObject message{{Text("command"), Text(name)}};
+        m_control.write(NetstringEncode(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    }
+
+    // What it heard of the last call; the file is whole once the call has ended.
+    std::vector<std::int16_t> heard() const
+    {
+        const QStringList files = QDir(recordings()).entryList({Text("dump-*-dec.wav")}, QDir::Files, QDir::Name);
+        return files.isEmpty() ? std::vector<std::int16_t>()
+                               : ReadWav(QDir(recordings()).filePath(files.last())).samples;
+    }
+
+private:
+    QString recordings() const { return m_folder.filePath(Text("calls")); }
+
+    void read()
+    {
+        m_reader.append(m_control.readAll());
+        QByteArray text;
+        while (m_reader.next(text)) {
+            const QJsonObject message = QJsonDocument::fromJson(text).object();
+            if (!message.value(Text("event")).toBool())
+                continue;
+            const QString type = message.value(Text("type")).toString();
+            m_events.append(type);
+            if (type == Text("CALL_DTMF_START"))
+                m_keys += message.value(Text("param")).toString();
+        }
+    }
+
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    QTcpSocket m_control;
+    NetstringReader m_reader;
+    quint16 m_port = 0;
+    QStringList m_events;
+    QString m_keys;
+};
+
+// The quick-dial run as the window does it, on real waits.
+class Host : public QuickDialHost
+{
+public:
+    void processEvents() override { QCoreApplication::processEvents(); }
+    bool isEnding() const override { return false; }
+    bool takeStopRequest() override { return false; }
+    void monitor(const QString&) override {}
+    void dial(const QString& digits) override { results.append(SendDialString(Handle, digits, {})); }
+    void wait(int ms) override { QTest::qWait(ms); }
+
+    QList<int> results;
+};
+
+}
+
+class TestSip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(Text("baresip")).isEmpty())
+            QFAIL("baresip is not installed: scripts/install-deps installs it (package baresip-core)");
+    }
+
+    void init()
+    {
+        QVERIFY(m_app.isValid());
+        SetApplicationFolderOverride(m_app.path());
+        QFile::remove(Settings::FilePath());
+        std::lock_guard lock(EventsLock);
+        Events.clear();
+    }
+
+    void cleanup()
+    {
+        ubox_close();
+        SetApplicationFolderOverride(QString());
+    }
+
+    // The keys of a dial string reach the callee as tones in its audio, with the wait kept between
+    // them; the recording holds both directions of the call.
+    void inBandKeysKeepTheirWait()
+    {
+        Callee callee;
+        QVERIFY(callee.start(true));
+        useLine(callee.port(), {{Text("Sip/Dtmf"), Text("inband")}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_DEVICE_FOUND), 5000);
+
+        Host host;
+        const QString recording = m_app.filePath(Text("calls/new folder/call.wav"));
+        // The number, then the keys.
+        host.dial(CalleeNumber);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK), 5000);
+        QCOMPARE(ubox_get_line_state(Handle), 3);
+        QCOMPARE(ubox_record_file(Handle, recording.toUtf8().constData(), 0), 1);
+        QVERIFY(RunQuickDial(Text("{0.5}23{1.5}4#{1}"), host));
+        QCOMPARE(host.results, (QList<int>{UBOX_SUCCESS, UBOX_SUCCESS, UBOX_SUCCESS}));
+        // The callee says "D" three seconds into the call.
+        QTest::qWait(1500);
+        ubox_stop_record(Handle);
+        ubox_close();
+        QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_CLOSED")), 5000);
+        QTest::qWait(300);
+
+        const std::vector<std::int16_t> heard = callee.heard();
+        QCOMPARE(DecodeDtmf(heard), QByteArray("234#"));
+        const QList<std::int64_t> onsets = ToneOnsetsMs(heard, 256);
+        QCOMPARE(onsets.size(), 4);
+        // "2" and "3" one key period apart; "4" after the wait of 1.5 s that followed "23".
+        QVERIFY2(onsets[1] - onsets[0] < 400, qPrintable(QString::number(onsets[1] - onsets[0])));
+        QVERIFY2(onsets[2] - onsets[0] >= 1400, qPrintable(QString::number(onsets[2] - onsets[0])));
+
+        const Wav recorded = ReadWav(recording);
+        QCOMPARE(recorded.sampleRate, 8000);
+        QCOMPARE(recorded.channels, 1);
+        QByteArray keys = DecodeDtmf(recorded.samples);
+        QVERIFY2(keys.contains('D'), keys.constData());
+        QCOMPARE(keys.replace('D', ""), QByteArray("234#"));
+    }
+
+    // By default the keys go as telephone events, which the callee reports one by one.
+    void telephoneEventsReachTheCallee()
+    {
+        Callee callee;
+        QVERIFY(callee.start(true));
+        useLine(callee.port(), {});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_DEVICE_FOUND), 5000);
+        // Keys given before the call is answered wait for the answer.
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QCOMPARE(SendDialString(Handle, Text("1*9#"), {}), UBOX_SUCCESS);
+        QTRY_COMPARE_WITH_TIMEOUT(callee.telephoneEventKeys(), Text("1*9#"), 5000);
+        QVERIFY(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK));
+
+        // The callee hangs up: the line is on hook, and the next keys call again.
+        callee.command("hangup");
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 5000);
+        QVERIFY(!ReportedEvents().contains(UBOX_EVENT_BUSY_TONE));
+        QCOMPARE(ubox_get_line_state(Handle), 0);
+    }
+
+    // A call that does not get through sounds busy and leaves the line on hook.
+    void callsThatFailSoundBusy_data()
+    {
+        QTest::addColumn<bool>("calleeThere");
+        QTest::newRow("callee refuses") << true;
+        QTest::newRow("nobody there") << false;
+    }
+
+    void callsThatFailSoundBusy()
+    {
+        QFETCH(bool, calleeThere);
+        Callee callee;
+        quint16 port = FreeTcpPort();
+        if (calleeThere) {
+            QVERIFY(callee.start(false));
+            port = callee.port();
+        }
+        // Over TCP, nobody there is known at once rather than after the retransmissions.
+        useLine(port, {{Text("Sip/Transport"), calleeThere ? Text("udp") : Text("tcp")}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_DEVICE_FOUND), 5000);
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        if (calleeThere) {
+            QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_INCOMING")), 5000);
+            callee.command("hangup");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 5000);
+        const QList<int> events = ReportedEvents();
+        QCOMPARE(events, (QList<int>{UBOX_EVENT_DEVICE_FOUND, UBOX_EVENT_BUSY_TONE, UBOX_EVENT_ON_HOOK}));
+        QCOMPARE(ubox_get_line_state(Handle), 0);
+    }
+
+    void resultCodes()
+    {
+        // Not open.
+        QCOMPARE(ubox_send_dtmf(Handle, "1"), UBOX_ERR_DEVICE_NOT_OPEN);
+        // The stack is not on the path: no device.
+        useLine(FreeUdpPort(), {});
+        const QByteArray path = qgetenv("PATH");
+        QTemporaryDir empty;
+        qputenv("PATH", QFile::encodeName(empty.path()));
+        const int missing = ubox_open(Collect, 0);
+        qputenv("PATH", path);
+        QCOMPARE(missing, UBOX_ERR_DEVICE_NOT_FOUND);
+        // Settings that would change the stack's configuration.
+        useLine(FreeUdpPort(), {{Text("Sip/Password"), Text("x;regint=1")},
+                                {Text("Sip/Peer"), QString()},
+                                {Text("Sip/Account"), Text("a@b")}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_ERR_INVALID_ARGUMENT);
+
+        useLine(FreeUdpPort(), {});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QCOMPARE(ubox_send_dtmf(Handle + 1, "1"), UBOX_ERR_INVALID_HANDLE);
+        QCOMPARE(ubox_send_dtmf(Handle, nullptr), UBOX_ERR_INVALID_ARGUMENT);
+        // A call needs a number.
+        QCOMPARE(ubox_send_dtmf(Handle, "{,}"), UBOX_ERR_INVALID_ARGUMENT);
+        QCOMPARE(ubox_get_product_ID(Handle), SipUbox::ProductId);
+        const QString inFile = m_app.filePath(Text("file"));
+        QFile file(inFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(ubox_record_file(Handle, (inFile + Text("/x.wav")).toUtf8().constData(), 0),
+                 UBOX_ERR_CANNOT_CREATE_DIRECTORY);
+        const QString twice = m_app.filePath(Text("twice.wav"));
+        QCOMPARE(ubox_record_file(Handle, twice.toUtf8().constData(), 0), 1);
+        QCOMPARE(ubox_record_file(Handle, twice.toUtf8().constData(), 0), UBOX_ERR_DEVICE_BUSY);
+    }
+
+private:
+    // Velmora.ini for the SIP line to the peer at port on the loopback interface.
+    void useLine(quint16 port, const QList<std::pair<QString, QString>>& more)
+    {
+        QSettings settings(Settings::FilePath(), QSettings::IniFormat);
+        settings.clear();
+        settings.setValue(Text("VoiceBox/Backend"), Text("sip"));
+        settings.setValue(Text("Sip/Peer"), Text("127.0.0.1:") + QString::number(port));
+        settings.setValue(Text("Sip/Listen"), Text("127.0.0.1:") + QString::number(FreeUdpPort()));
+        for (const auto& [key, value] : more)
+            settings.setValue(key, value);
+    }
+
+    QTemporaryDir m_app;
+};
+
+QTEST_GUILESS_MAIN(TestSip)
+#include "tst_sip.moc"

@@ -1,0 +1,191 @@
+// The SIP line's pieces that need no SIP stack: framing, settings, dial addresses, the call's audio.
+#include "common/LineAudio.h"
+#include "telephony/Netstring.h"
+#include "telephony/SipCallAudio.h"
+#include "telephony/SipSettings.h"
+#include "telephony/UboxU.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSipLogic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void netstringsArriveWhole()
+    {
+        NetstringReader reader;
+        const QByteArray stream = NetstringEncode("{\"a\":1}") + NetstringEncode("") + NetstringEncode("xyz");
+        QByteArray message;
+        // Byte by byte, as a connection may deliver them.
+        QList<QByteArray> messages;
+        for (const char c : stream) {
+            reader.append(QByteArray(1, c));
+            while (reader.next(message))
+                messages.append(message);
+        }
+        QCOMPARE(messages, (QList<QByteArray>{"{\"a\":1}", "", "xyz"}));
+        QVERIFY(!reader.failed());
+    }
+
+    void malformedNetstringsFail_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::newRow("no length") << QByteArray(":abc,");
+        QTest::newRow("not a number") << QByteArray("1x:abc,");
+        QTest::newRow("wrong end") << QByteArray("3:abc;");
+        QTest::newRow("absurd length") << QByteArray("99999999:");
+    }
+
+    void malformedNetstringsFail()
+    {
+        QFETCH(QByteArray, stream);
+        NetstringReader reader;
+        reader.append(stream);
+        QByteArray message;
+        QVERIFY(!reader.next(message));
+        QVERIFY(reader.failed());
+    }
+
+    void settingsThatWouldChangeTheStacksLinesAreRefused_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("code");
+        QTest::newRow("peer") << "127.0.0.1:5062"
+                              << ""
+                              << "" << UBOX_SUCCESS;
+        QTest::newRow("account") << ""
+                                 << "office@pbx.example:5060"
+                                 << "s3cret!" << UBOX_SUCCESS;
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("account without host") << ""
+                                              << "office@"
+                                              << "" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("password with a parameter") << ""
+                                                   << "a@b"
+                                                   << "x;regint=1" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("password with a blank") << ""
+                                               << "a@b"
+                                               << "x y" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("peer with a new line") << "h\nmodule x.so"
+                                              << ""
+                                              << "" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("account closing the address") << ""
+                                                     << "a@b>;x=1"
+                                                     << "" << UBOX_ERR_INVALID_ARGUMENT;
+    }
+
+    void settingsThatWouldChangeTheStacksLinesAreRefused()
+    {
+        QFETCH(QString, peer);
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(int, code);
+        SipSettings settings;
+        settings.peer = peer;
+        settings.account = account;
+        settings.password = password;
+        QCOMPARE(CheckSipSettings(settings), code);
+    }
+
+    void dialAddresses_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("tcp");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("uri");
+        QTest::newRow("peer") << "127.0.0.1:5062"
+                              << "" << false << "95105105"
+                              << "sip:95105105@127.0.0.1:5062";
+        QTest::newRow("peer over tcp") << "10.0.0.9:5060"
+                                       << "" << true << "1"
+                                       << "sip:1@10.0.0.9:5060;transport=tcp";
+        QTest::newRow("account's host") << ""
+                                        << "office@pbx.example" << false << "*9#"
+                                        << "sip:*9%23@pbx.example";
+    }
+
+    void dialAddresses()
+    {
+        QFETCH(QString, peer);
+        QFETCH(QString, account);
+        QFETCH(bool, tcp);
+        QFETCH(QString, keys);
+        QFETCH(QString, uri);
+        SipSettings settings;
+        settings.peer = peer;
+        settings.account = account;
+        settings.tcp = tcp;
+        QCOMPARE(SipDialUri(settings, keys), uri);
+    }
+
+    void onlyDtmfKeysAreDialed()
+    {
+        QCOMPARE(DtmfKeysOf("95105105{8"), QStringLiteral("951051058"));
+        QCOMPARE(DtmfKeysOf("0123456789*#ABCD,e- "), QStringLiteral("0123456789*#ABCD"));
+        QCOMPARE(DtmfKeysOf(""), QString());
+    }
+
+    void accountLineCarriesThePassword()
+    {
+        SipSettings settings;
+        settings.account = QStringLiteral("office@pbx.example");
+        settings.password = QStringLiteral("pw");
+        QCOMPARE(SipAccountLine(settings), QStringLiteral("<sip:office@pbx.example>;regint=600;auth_pass=pw"));
+        settings.peer = QStringLiteral("127.0.0.1:5062");
+        QVERIFY(!SipAccountLine(settings).contains(QLatin1String("pw")));
+    }
+
+    void toneFilesDecodeToTheirKeys()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("tones.wav"));
+        QVERIFY(WriteToneFile(path, QStringLiteral("19#*"), 100, 100, 500));
+        const Wav wav = ReadWav(path);
+        QCOMPARE(wav.sampleRate, 8000);
+        QCOMPARE(DecodeDtmf(wav.samples), QByteArray("19#*"));
+        // Four keys of 200 ms, then the silence.
+        QCOMPARE(qint64(wav.samples.size()), qint64((4 * 200 + 500) * LineSamplesPerMs));
+        QVERIFY(AllSilent(wav.samples, 800 * LineSamplesPerMs, qint64(wav.samples.size())));
+    }
+
+    // The stack fills in a WAV file's lengths only when it closes it: the samples are read as far as
+    // the file goes.
+    void growingWavIsReadToItsEnd()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("growing.wav"));
+        QVERIFY(WriteToneFile(path, QStringLiteral("5"), 100, 100, 0));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype data = bytes.indexOf("data");
+        QVERIFY(data > 0);
+        bytes.replace(data + 4, 4, QByteArray(4, '\0'));
+        bytes.replace(4, 4, QByteArray(4, '\0'));
+        QVERIFY(file.seek(0));
+        file.write(bytes);
+        file.close();
+        QCOMPARE(GrowingWavSamples(path), qint64(200 * LineSamplesPerMs));
+        QCOMPARE(DecodeDtmf(ReadGrowingWav(path, 0)), QByteArray("5"));
+        QCOMPARE(qint64(ReadGrowingWav(path, 150 * LineSamplesPerMs).size()), qint64(50 * LineSamplesPerMs));
+        QVERIFY(ReadGrowingWav(folder.filePath(QStringLiteral("missing.wav")), 0).empty());
+    }
+
+    void bothDirectionsAreMixedWithinSixteenBits()
+    {
+        const std::vector<std::int16_t> sent{1000, 30000, -30000, 5};
+        const std::vector<std::int16_t> received{-1000, 30000, -30000};
+        QCOMPARE(MixCallAudio(sent, received), (std::vector<std::int16_t>{0, 32767, -32768, 5}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSipLogic)
+#include "tst_siplogic.moc"
