@@ -9,6 +9,7 @@
 #include "telephony/SipCallAudio.h"
 #include "telephony/SipUbox.h"
 #include "telephony/UboxU.h"
+#include "telephony/WavRecording.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,10 +78,8 @@ public:
         if (!m_folder.isValid() || m_port == 0 || control == 0)
             return false;
         QDir().mkpath(recordings());
-        // It says "D" once, a while after it answers, so the caller's recording shows this side too.
-        const QString source = m_folder.filePath(Text("source.wav"));
-        if (!WriteToneFile(source, QString(), 0, 0, 3000) ||
-            !WriteToneFile(m_folder.filePath(Text("d.wav")), Text("D"), 100, 100, 40000))
+        // It says "D" once, 1.5 s after it answers, so that the caller's recording shows this side too.
+        if (!writeSource())
             return false;
         QFile config(m_folder.filePath(Text("config")));
         if (!config.open(QIODevice::WriteOnly))
@@ -89,7 +88,7 @@ public:
                      "\nctrl_tcp_listen\t127.0.0.1:" + QByteArray::number(control) +
                      "\naudio_player\taubridge,callee-player\naudio_alert\taubridge,callee-alert\n"
                      "audio_source\taufile," +
-                     QFile::encodeName(m_folder.filePath(Text("d.wav"))) + "\nsnd_path\t" +
+                     QFile::encodeName(source()) + "\nsnd_path\t" +
                      QFile::encodeName(recordings()) +
                      "\nmodule_path\t/usr/lib/baresip/modules\nmodule\tg711.so\nmodule\taufile.so\n"
                      "module\taubridge.so\nmodule\tsndfile.so\nmodule_app\taccount.so\nmodule_app\tmenu.so\n"
@@ -151,6 +150,22 @@ public:
 
 private:
     QString recordings() const { return m_folder.filePath(Text("calls")); }
+    QString source() const { return m_folder.filePath(Text("source.wav")); }
+
+    bool writeSource() const
+    {
+        const QString tone = m_folder.filePath(Text("d.wav"));
+        if (!WriteToneFile(tone, Text("D"), 100, 100, 40000))
+            return false;
+        std::vector<std::int16_t> audio(1500 * LineSamplesPerMs, 0);
+        const std::vector<std::int16_t> d = ReadWav(tone).samples;
+        audio.insert(audio.end(), d.begin(), d.end());
+        std::unique_ptr<WavRecording> file;
+        if (WavRecording::create(source(), file) != UBOX_SUCCESS)
+            return false;
+        file->write(audio.data(), std::int64_t(audio.size()));
+        return true;
+    }
 
     void read()
     {
@@ -237,8 +252,8 @@ private slots:
         QCOMPARE(ubox_record_file(Handle, recording.toUtf8().constData(), 0), 1);
         QVERIFY(RunQuickDial(Text("{0.5}23{1.5}4#{1}"), host));
         QCOMPARE(host.results, (QList<int>{UBOX_SUCCESS, UBOX_SUCCESS, UBOX_SUCCESS}));
-        // The callee says "D" three seconds into the call.
-        QTest::qWait(1500);
+        // Let the last of the call's audio arrive.
+        QTest::qWait(500);
         ubox_stop_record(Handle);
         ubox_close();
         QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_CLOSED")), 5000);
