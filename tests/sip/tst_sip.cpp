@@ -88,8 +88,7 @@ public:
                      "\nctrl_tcp_listen\t127.0.0.1:" + QByteArray::number(control) +
                      "\naudio_player\taubridge,callee-player\naudio_alert\taubridge,callee-alert\n"
                      "audio_source\taufile," +
-                     QFile::encodeName(source()) + "\nsnd_path\t" +
-                     QFile::encodeName(recordings()) +
+                     QFile::encodeName(source()) + "\nsnd_path\t" + QFile::encodeName(recordings()) +
                      "\nmodule_path\t/usr/lib/baresip/modules\nmodule\tg711.so\nmodule\taufile.so\n"
                      "module\taubridge.so\nmodule\tsndfile.so\nmodule_app\taccount.so\nmodule_app\tmenu.so\n"
                      "module_app\tctrl_tcp.so\n");
