@@ -1,5 +1,6 @@
 #include "telephony/BaresipAgent.h"
 
+#include "telephony/LoopbackListener.h"
 #include "telephony/SipCallAudio.h"
 #include "telephony/WavRecording.h"
 
@@ -151,7 +152,7 @@ bool BaresipAgent::connectControl(quint16 controlPort)
             return false;
         QThread::msleep(50);
     }
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
+    if (m_socket->state() != QAbstractSocket::ConnectedState || !ListensOn(m_process->processId(), controlPort))
         return false;
     connect(m_socket, &QTcpSocket::readyRead, this, &BaresipAgent::readControl);
     return true;
@@ -212,7 +213,8 @@ int BaresipAgent::sendKeys(const QString& keys)
         }
         return UBOX_SUCCESS;
     }
-    if (keys.isEmpty())
+    // Keys on a line still on hook have nowhere to go: only a line taken off hook places a call.
+    if (keys.isEmpty() || m_line == OnHook)
         return UBOX_ERR_INVALID_ARGUMENT;
     // A call starts with silence, whatever the last one sent.
     useSilence();

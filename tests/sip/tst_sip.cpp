@@ -349,7 +349,11 @@ private slots:
         QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
         QCOMPARE(ubox_send_dtmf(Handle + 1, "1"), UBOX_ERR_INVALID_HANDLE);
         QCOMPARE(ubox_send_dtmf(Handle, nullptr), UBOX_ERR_INVALID_ARGUMENT);
+        // Keys on a line still on hook place no call.
+        QCOMPARE(ubox_send_dtmf(Handle, "123"), UBOX_ERR_INVALID_ARGUMENT);
+        QCOMPARE(ubox_get_line_state(Handle), 0);
         // A call needs a number.
+        QCOMPARE(ubox_soft_hook_off(Handle), UBOX_SUCCESS);
         QCOMPARE(ubox_send_dtmf(Handle, "{,}"), UBOX_ERR_INVALID_ARGUMENT);
         QCOMPARE(ubox_get_product_ID(Handle), SipUbox::ProductId);
         const QString inFile = m_app.filePath(Text("file"));

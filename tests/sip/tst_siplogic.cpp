@@ -1,11 +1,15 @@
 // The SIP line's pieces that need no SIP stack: framing, settings, dial addresses, the call's audio.
 #include "common/LineAudio.h"
+#include "telephony/LoopbackListener.h"
 #include "telephony/Netstring.h"
 #include "telephony/SipCallAudio.h"
 #include "telephony/SipSettings.h"
 #include "telephony/UboxU.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -177,6 +181,25 @@ private slots:
         QCOMPARE(DecodeDtmf(ReadGrowingWav(path, 0)), QByteArray("5"));
         QCOMPARE(qint64(ReadGrowingWav(path, 150 * LineSamplesPerMs).size()), qint64(50 * LineSamplesPerMs));
         QVERIFY(ReadGrowingWav(folder.filePath(QStringLiteral("missing.wav")), 0).empty());
+    }
+
+    void theControlPortsListenerIsKnownByItsProcess()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = server.serverPort();
+        QVERIFY(ListensOn(QCoreApplication::applicationPid(), port));
+#if defined(Q_OS_LINUX)
+        // Another process does not hold it, and nobody holds a port that was closed.
+        QProcess other;
+        other.start(QStringLiteral("sleep"), {QStringLiteral("10")});
+        QVERIFY(other.waitForStarted());
+        QVERIFY(!ListensOn(other.processId(), port));
+        other.kill();
+        other.waitForFinished();
+        server.close();
+        QVERIFY(!ListensOn(QCoreApplication::applicationPid(), port));
+#endif
     }
 
     void bothDirectionsAreMixedWithinSixteenBits()
