@@ -132,9 +132,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonDblClick) {
             Guarded(this, [this] { CodeIDDblClick_(CodeID_); });
         } else if (event->type() == QEvent::FocusOut) {
-            // Leaving the field for another control, not the window losing the focus to a box or menu.
+            // Leaving the field for another control, not the window losing the focus to a box or menu,
+            // nor Alt taking it to the menu bar.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                reason != Qt::MenuBarFocusReason)
                 Guarded(this, [this] { CodeIDExit_(CodeID_); });
         }
     }

@@ -14,10 +14,12 @@
 #include "telephony/SimulatedUbox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -97,6 +99,7 @@ private slots:
     void noMatch();
     void severalMatchesOpenTheDirectoryWithThem();
     void clearingKeepsTheConfirmedCode();
+    void altToTheMenuBarLooksNothingUp();
     void giveBack_data();
     void giveBack();
     void bookingCallOnTheLine();
@@ -271,6 +274,19 @@ void TestBookingLine::clearingKeepsTheConfirmedCode()
     QCOMPARE(row.city, QString());
     QCOMPARE(row.caption, QStringLiteral("直拨95105105"));
     QVERIFY(trace.on(QStringLiteral("_AreaNumber")).isEmpty());
+}
+
+void TestBookingLine::altToTheMenuBarLooksNothingUp()
+{
+    QVERIFY(start());
+    m_window->CodeID_->setFocus();
+    QTRY_VERIFY(m_window->CodeID_->hasFocus());
+    m_window->CodeID_->setText(QStringLiteral("999"));
+    StatementTrace trace;
+    QTest::keyClick(m_window->CodeID_, Qt::Key_Alt);
+    QTRY_COMPARE(QApplication::focusWidget(), m_window->menuBar());
+    QVERIFY(trace.on(QStringLiteral("_AreaNumber")).isEmpty());
+    QVERIFY(m_folder->dialogs().messages().isEmpty());
 }
 
 void TestBookingLine::giveBack_data()

@@ -488,10 +488,12 @@ void TestDirectory::importCancelled()
 void TestDirectory::placement_data()
 {
     QTest::addColumn<QPoint>("cursor");
-    QTest::newRow("room around") << QPoint(100, 80);
-    QTest::newRow("right edge") << QPoint(790, 80);
-    QTest::newRow("bottom edge") << QPoint(100, 590);
-    QTest::newRow("corner") << QPoint(799, 599);
+    QTest::addColumn<QPoint>("expected");
+    // The directory's 260 x 360 in the offscreen platform's frame of 2 pixels, on the screen of 800 x 600.
+    QTest::newRow("room around") << QPoint(100, 80) << QPoint(80, 80);
+    QTest::newRow("right edge") << QPoint(790, 80) << QPoint(516, 80);
+    QTest::newRow("bottom edge") << QPoint(100, 590) << QPoint(80, 206);
+    QTest::newRow("corner") << QPoint(799, 599) << QPoint(516, 206);
 }
 
 void TestDirectory::placement()
@@ -509,7 +511,8 @@ void TestDirectory::placement()
         frame = m_dir->frameGeometry();
         m_dir->Cancel_->click();
     }));
-    QCOMPARE(frame.topLeft(), DirectoryPosition(cursor, frame.size(), screen));
+    QCOMPARE(frame.size(), QSize(264, 364));
+    QTEST(frame.topLeft(), "expected");
     QVERIFY2(
         QRect(QPoint(0, 0), screen).contains(frame),
         qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
