@@ -1,5 +1,6 @@
 // The SIP line end to end on the loopback interface: the backend calls a second baresip, which answers
-// and records what it hears, or refuses, or is not there.
+// and records what it hears, or refuses, or is not there; and it registers its account with a
+// registrar (SIPp), which accepts it, refuses it or drops it.
 #include "common/LineAudio.h"
 #include "platform/AppFolder.h"
 #include "platform/Settings.h"
@@ -190,6 +191,56 @@ private:
     QString m_keys;
 };
 
+const QString AccountUser = QStringLiteral("velmora");
+const QString RegistrarPassword = QStringLiteral("p4ss-w0rd");
+
+// The registrar: SIPp on the loopback interface playing registrar.xml for AccountUser with
+// RegistrarPassword, granting a registration for the given seconds. Its log is shown when a test fails.
+class Registrar
+{
+public:
+    bool start(int expires)
+    {
+        m_port = FreeUdpPort();
+        const quint16 control = FreeUdpPort();
+        if (!m_folder.isValid() || m_port == 0 || control == 0)
+            return false;
+        m_process.setProgram(QStandardPaths::findExecutable(Text("sipp")));
+        // One call (the registration) as the server, on the loopback interface only.
+        QStringList arguments = Text("-i 127.0.0.1 -mi 127.0.0.1 -bind_local -t u1 -m 1 -nostdin").split(u' ');
+        arguments << Text("-sf") << QString::fromUtf8(VELMORA_SIP_REGISTRAR) << Text("-p") << QString::number(m_port)
+                  << Text("-cp") << QString::number(control) << Text("-key") << Text("user") << AccountUser
+                  << Text("-key") << Text("password") << RegistrarPassword << Text("-key") << Text("expires")
+                  << QString::number(expires);
+        m_process.setArguments(arguments);
+        m_process.setWorkingDirectory(m_folder.path());
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(log());
+        m_process.start(QIODevice::ReadOnly);
+        return m_process.waitForStarted(5000);
+    }
+
+    ~Registrar()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+        QFile file(log());
+        if (QTest::currentTestFailed() && file.open(QIODevice::ReadOnly))
+            qWarning("sipp: %s", file.readAll().constData());
+    }
+
+    quint16 port() const { return m_port; }
+
+private:
+    QString log() const { return m_folder.filePath(Text("sipp.log")); }
+
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
 // The quick-dial run as the window does it, on real waits.
 class Host : public QuickDialHost
 {
@@ -325,6 +376,48 @@ private slots:
         const QList<int> events = ReportedEvents();
         QCOMPARE(events, (QList<int>{UBOX_EVENT_DEVICE_FOUND, UBOX_EVENT_BUSY_TONE, UBOX_EVENT_ON_HOOK}));
         QCOMPARE(ubox_get_line_state(Handle), 0);
+    }
+
+    // The account registers with the password of Velmora.ini (the registrar checks its digest): event 1
+    // follows. A registration refused, or lost when it is refreshed, is event 2, after which the line
+    // places no call.
+    void registration_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("expires");
+        QTest::addColumn<QList<int>>("events");
+        QTest::newRow("registered") << RegistrarPassword << 600 << QList<int>{UBOX_EVENT_DEVICE_FOUND};
+        QTest::newRow("wrong password") << Text("not-the-password") << 600 << QList<int>{UBOX_EVENT_DEVICE_REMOVED};
+        QTest::newRow("registration lost")
+            << RegistrarPassword << 1 << QList<int>{UBOX_EVENT_DEVICE_FOUND, UBOX_EVENT_DEVICE_REMOVED};
+    }
+
+    void registration()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, expires);
+        QFETCH(QList<int>, events);
+        if (QStandardPaths::findExecutable(Text("sipp")).isEmpty())
+            QFAIL("sipp is not installed: scripts/install-deps installs it (package sip-tester)");
+        Registrar registrar;
+        QVERIFY(registrar.start(expires));
+        useLine(registrar.port(),
+                {{Text("Sip/Peer"), QString()},
+                 {Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(registrar.port())},
+                 {Text("Sip/Password"), password}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QTRY_COMPARE_WITH_TIMEOUT(ReportedEvents(), events, 5000);
+
+        if (events.last() == UBOX_EVENT_DEVICE_FOUND) {
+            QCOMPARE(ubox_soft_hook_off(Handle), UBOX_SUCCESS);
+            QCOMPARE(ubox_get_line_state(Handle), 1);
+        } else {
+            QCOMPARE(ubox_soft_hook_off(Handle), UBOX_ERR_DEVICE_NOT_FOUND);
+            QCOMPARE(ubox_send_dtmf(Handle, "95105"), UBOX_ERR_DEVICE_NOT_FOUND);
+            QCOMPARE(ubox_get_line_state(Handle), 0);
+        }
+        // While the registrar is there to answer the line's last REGISTER.
+        ubox_close();
     }
 
     void resultCodes()
