@@ -18,6 +18,11 @@
 
 #include <algorithm>
 
+#if defined(Q_OS_LINUX)
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace {
 
 // The stack reads its audio from a WAV file and ends the call when the file runs out, so the line
@@ -28,6 +33,23 @@ constexpr qint64 SourceRenewMs = 20000;
 constexpr qint64 AfterTonesMs = 200;
 constexpr int SourceTickMs = 1000;
 constexpr int StartTimeoutMs = 10000;
+// The stack sends each telephone event for at least twelve packets of 20 ms, whatever the tone's length.
+constexpr int TelephoneEventMinPeriodMs = 260;
+// After a call has ended, keys place no new call until the line has been quiet this long: the program's
+// next keys (a batch's next answer, say) are meant for the call that ended, not a number to dial.
+constexpr qint64 EndedCallQuietMs = 10000;
+// The stack cuts the paths of its recordings and sources at about a hundred characters.
+constexpr qsizetype LongestTempFolder = 40;
+
+QString SipFolderTemplate()
+{
+    QString base = QDir::tempPath();
+#if defined(Q_OS_UNIX)
+    if (base.size() > LongestTempFolder)
+        base = QStringLiteral("/tmp");
+#endif
+    return QDir(base).filePath(QStringLiteral("velmora-sip-XXXXXX"));
+}
 
 QString SilencePath(const QTemporaryDir& folder)
 {
@@ -76,7 +98,7 @@ int BaresipAgent::start(const SipSettings& settings)
         return UBOX_ERR_DEVICE_NOT_FOUND;
 
     // QTemporaryDir makes its folder readable by its owner only.
-    m_folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("velmora-sip-XXXXXX")));
+    m_folder = std::make_unique<QTemporaryDir>(SipFolderTemplate());
     const quint16 controlPort = FreeLoopbackPort();
     if (!m_folder->isValid() || controlPort == 0 || !writeConfiguration(controlPort)) {
         stop();
@@ -87,6 +109,11 @@ int BaresipAgent::start(const SipSettings& settings)
     m_process->setProgram(program);
     m_process->setArguments({QStringLiteral("-f"), m_folder->path()});
     m_process->setWorkingDirectory(m_folder->path());
+#if defined(Q_OS_LINUX)
+    // The stack ends with the program, even when the program does not end well: it must not stay
+    // registered, or keep a call up, on its own.
+    m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     // The stack's own log stays out of the program's output.
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->setStandardErrorFile(QProcess::nullDevice());
@@ -117,6 +144,8 @@ bool BaresipAgent::writeConfiguration(quint16 controlPort)
     // that nothing reads, so no sound device is needed.
     QByteArray text;
     text += "poll_method\tepoll\n";
+    // The line places one call at a time and takes none: others are turned away busy.
+    text += "call_max_calls\t1\n";
     if (!m_settings.listen.isEmpty())
         text += "sip_listen\t" + m_settings.listen.toUtf8() + "\n";
     text += "ctrl_tcp_listen\t127.0.0.1:" + QByteArray::number(controlPort) + "\n";
@@ -195,7 +224,12 @@ void BaresipAgent::stop()
 
 int BaresipAgent::availability() const
 {
-    return m_gone || !m_registered ? UBOX_ERR_DEVICE_NOT_FOUND : UBOX_SUCCESS;
+    if (m_gone)
+        return UBOX_ERR_DEVICE_NOT_FOUND;
+    // A refresh of the registration that failed does not end the call that is up.
+    if (!m_registered && m_line != Calling && m_line != Talking)
+        return UBOX_ERR_DEVICE_NOT_FOUND;
+    return UBOX_SUCCESS;
 }
 
 void BaresipAgent::hookOff()
@@ -216,6 +250,10 @@ int BaresipAgent::sendKeys(const QString& keys)
     // Keys on a line still on hook have nowhere to go: only a line taken off hook places a call.
     if (keys.isEmpty() || m_line == OnHook)
         return UBOX_ERR_INVALID_ARGUMENT;
+    if (m_endedAtMs >= 0 && now() - m_endedAtMs < EndedCallQuietMs) {
+        m_endedAtMs = now();
+        return UBOX_ERR_DEVICE_BUSY;
+    }
     // A call starts with silence, whatever the last one sent.
     useSilence();
     // The call's first events may come before the answer to the command.
@@ -292,6 +330,10 @@ void BaresipAgent::handleEvent(const QJsonObject& event)
             m_removalReported = true;
             report(UBOX_EVENT_DEVICE_REMOVED);
         }
+    } else if (!ours && type == QLatin1String("CALL_INCOMING")) {
+        // A call that rings in while the line has none of its own is turned away too.
+        if (m_line != Calling && m_line != Talking)
+            post(QStringLiteral("hangup"), QString());
     } else if (ours && type == QLatin1String("CALL_ESTABLISHED")) {
         callEstablished();
     } else if (ours && type == QLatin1String("CALL_CLOSED")) {
@@ -324,7 +366,10 @@ void BaresipAgent::stackGone()
     m_sourceTimer->stop();
     if (m_recording)
         flushRecording();
+    const bool callWasUp = m_line == Calling || m_line == Talking;
     m_line = OnHook;
+    if (callWasUp)
+        report(UBOX_EVENT_ON_HOOK);
     report(UBOX_EVENT_DEVICE_REMOVED);
 }
 
@@ -358,6 +403,7 @@ void BaresipAgent::callEnded(bool wasTalking)
     m_sentFrom = 0;
     m_receivedFrom = 0;
     m_line = OnHook;
+    m_endedAtMs = now();
     // A call that never got through sounds busy, as a line does; then the line is back on hook.
     if (!wasTalking)
         report(UBOX_EVENT_BUSY_TONE);
@@ -378,7 +424,8 @@ void BaresipAgent::playNextSegment()
         return;
     const QString keys = m_pending.front().keys;
     m_pending.pop_front();
-    const int periodMs = m_settings.toneOnMs + m_settings.toneOffMs;
+    const int tonePeriodMs = m_settings.toneOnMs + m_settings.toneOffMs;
+    const int periodMs = m_settings.inbandDtmf ? tonePeriodMs : std::max(tonePeriodMs, TelephoneEventMinPeriodMs);
     if (m_settings.inbandDtmf) {
         const QString path = m_folder->filePath(QStringLiteral("tones-%1.wav").arg(++m_toneFiles % 2));
         if (WriteToneFile(path, keys, m_settings.toneOnMs, m_settings.toneOffMs, SilencePadMs)) {

@@ -107,9 +107,10 @@ private:
 
     // Keys waiting to go into the call, each string with the time it was given.
     std::deque<Segment> m_pending;
-    qint64 m_shiftMs = 0;    // how much later than given the keys go, when the call was answered late
-    qint64 m_keysEndMs = 0;  // when the keys sent so far have sounded
-    QString m_rfcKeys;       // telephone-event keys still to send, one per tone period
+    qint64 m_shiftMs = 0;     // how much later than given the keys go, when the call was answered late
+    qint64 m_keysEndMs = 0;   // when the keys sent so far have sounded
+    qint64 m_endedAtMs = -1;  // when the last call ended, or the keys after it were turned away
+    QString m_rfcKeys;        // telephone-event keys still to send, one per tone period
     // Children, so that they move to the agent's thread with it.
     QTimer* m_segmentTimer;
     QTimer* m_rfcTimer;

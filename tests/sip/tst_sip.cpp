@@ -79,7 +79,7 @@ public:
         if (!m_folder.isValid() || m_port == 0 || control == 0)
             return false;
         QDir().mkpath(recordings());
-        // It says "D" once, 1.5 s after it answers, so that the caller's recording shows this side too.
+        // It says "D" once, 2.5 s after it answers, so that the caller's recording shows this side too.
         if (!writeSource())
             return false;
         QFile config(m_folder.filePath(Text("config")));
@@ -157,7 +157,7 @@ private:
         const QString tone = m_folder.filePath(Text("d.wav"));
         if (!WriteToneFile(tone, Text("D"), 100, 100, 40000))
             return false;
-        std::vector<std::int16_t> audio(1500 * LineSamplesPerMs, 0);
+        std::vector<std::int16_t> audio(2500 * LineSamplesPerMs, 0);
         const std::vector<std::int16_t> d = ReadWav(tone).samples;
         audio.insert(audio.end(), d.begin(), d.end());
         std::unique_ptr<WavRecording> file;
@@ -300,22 +300,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK), 5000);
         QCOMPARE(ubox_get_line_state(Handle), 3);
         QCOMPARE(ubox_record_file(Handle, recording.toUtf8().constData(), 0), 1);
-        QVERIFY(RunQuickDial(Text("{0.5}23{1.5}4#{1}"), host));
+        QVERIFY(RunQuickDial(Text("{0.5}23{3}4#{1}"), host));
         QCOMPARE(host.results, (QList<int>{UBOX_SUCCESS, UBOX_SUCCESS, UBOX_SUCCESS}));
         // Let the last of the call's audio arrive.
         QTest::qWait(500);
         ubox_stop_record(Handle);
         ubox_close();
         QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_CLOSED")), 5000);
-        QTest::qWait(300);
+        // The callee's file is whole a moment after the call closed.
+        QTRY_COMPARE_WITH_TIMEOUT(DecodeDtmf(callee.heard()), QByteArray("234#"), 5000);
 
         const std::vector<std::int16_t> heard = callee.heard();
-        QCOMPARE(DecodeDtmf(heard), QByteArray("234#"));
         const QList<std::int64_t> onsets = ToneOnsetsMs(heard, 256);
         QCOMPARE(onsets.size(), 4);
-        // "2" and "3" one key period apart; "4" after the wait of 1.5 s that followed "23".
+        // "2" and "3" one key period apart; "4" after the wait of 3 s that followed "23" (without the
+        // wait it would follow "3" within half a second).
         QVERIFY2(onsets[1] - onsets[0] < 400, qPrintable(QString::number(onsets[1] - onsets[0])));
-        QVERIFY2(onsets[2] - onsets[0] >= 1400, qPrintable(QString::number(onsets[2] - onsets[0])));
+        QVERIFY2(onsets[2] - onsets[0] >= 2500, qPrintable(QString::number(onsets[2] - onsets[0])));
 
         const Wav recorded = ReadWav(recording);
         QCOMPARE(recorded.sampleRate, 8000);
@@ -339,11 +340,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(callee.telephoneEventKeys(), Text("1*9#"), 5000);
         QVERIFY(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK));
 
-        // The callee hangs up: the line is on hook, and the next keys call again.
+        // The callee hangs up: the line is on hook. Keys that follow at once were meant for the call
+        // that ended (an ID-card number, say) and must not be dialed as a number.
         callee.command("hangup");
         QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 5000);
         QVERIFY(!ReportedEvents().contains(UBOX_EVENT_BUSY_TONE));
         QCOMPARE(ubox_get_line_state(Handle), 0);
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_ERR_DEVICE_BUSY);
+        QCOMPARE(ubox_get_line_state(Handle), 1);  // off hook, not calling
     }
 
     // A call that does not get through sounds busy and leaves the line on hook.
