@@ -35,6 +35,9 @@ constexpr int SourceTickMs = 1000;
 constexpr int StartTimeoutMs = 10000;
 // The stack sends each telephone event for at least twelve packets of 20 ms, whatever the tone's length.
 constexpr int TelephoneEventMinPeriodMs = 260;
+// Switching the call's source to the next tones takes the stack a moment: the tones sent before are given
+// this long more to sound out.
+constexpr int SourceSwitchMarginMs = 60;
 // After a call has ended, keys place no new call until the line has been quiet this long: the program's
 // next keys (a batch's next answer, say) are meant for the call that ended, not a number to dial.
 constexpr qint64 EndedCallQuietMs = 10000;
@@ -440,7 +443,7 @@ void BaresipAgent::playNextSegment()
             m_rfcTimer->start(periodMs);
         }
     }
-    m_keysEndMs = now() + qint64(keys.size()) * periodMs;
+    m_keysEndMs = now() + qint64(keys.size()) * periodMs + (m_settings.inbandDtmf ? SourceSwitchMarginMs : 0);
     scheduleKeys();
 }
 
