@@ -134,9 +134,11 @@ public:
     // The keys it heard as telephone events.
     const QString& telephoneEventKeys() const { return m_keys; }
 
-    void command(const char* name)
+    void command(const char* name, const QString& params = {})
     {
-        const QJsonObject message{{Text("command"), Text(name)}};
+        QJsonObject message{{Text("command"), Text(name)}};
+        if (!params.isEmpty())
+            message.insert(Text("params"), params);
         m_control.write(NetstringEncode(QJsonDocument(message).toJson(QJsonDocument::Compact)));
     }
 
@@ -422,6 +424,27 @@ private slots:
         }
         // While the registrar is there to answer the line's last REGISTER.
         ubox_close();
+    }
+
+    // The line places calls and takes none: a call that rings in is turned away, and the line still
+    // calls out after it.
+    void callsRingingInAreTurnedAway()
+    {
+        Callee callee;
+        QVERIFY(callee.start(true));
+        const QString ours = Text("127.0.0.1:") + QString::number(FreeUdpPort());
+        useLine(callee.port(), {{Text("Sip/Listen"), ours}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_DEVICE_FOUND), 5000);
+
+        callee.command("dial", Text("sip:velmora@") + ours);
+        QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_CLOSED")), 5000);
+        QVERIFY(!callee.events().contains(Text("CALL_ESTABLISHED")));
+        QCOMPARE(ReportedEvents(), QList<int>{UBOX_EVENT_DEVICE_FOUND});
+        QCOMPARE(ubox_get_line_state(Handle), 0);
+
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK), 5000);
     }
 
     void resultCodes()
