@@ -82,6 +82,9 @@ bool WriteToneFile(const QString& path, const QString& keys, int onMs, int offMs
 std::vector<std::int16_t> ReadGrowingWav(const QString& path, std::int64_t from)
 {
     std::vector<std::int16_t> samples;
+    // No path: the stack has not started the file yet.
+    if (path.isEmpty())
+        return samples;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return samples;
@@ -97,6 +100,8 @@ std::vector<std::int16_t> ReadGrowingWav(const QString& path, std::int64_t from)
 
 std::int64_t GrowingWavSamples(const QString& path)
 {
+    if (path.isEmpty())
+        return 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
