@@ -1,58 +1,25 @@
 #include "telephony/BaresipAgent.h"
 
-#include "telephony/LoopbackListener.h"
+#include "telephony/BaresipControl.h"
 #include "telephony/SipCallAudio.h"
+#include "telephony/SipFolder.h"
 #include "telephony/WavRecording.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <algorithm>
-
-#if defined(Q_OS_LINUX)
-#include <csignal>
-#include <sys/prctl.h>
-#endif
+#include <QTimer>
 
 namespace {
 
 // The stack reads its audio from a WAV file and ends the call when the file runs out, so the line
 // always sends a file with a long silence at its end and is given a fresh one well before that.
 constexpr int SilencePadMs = 60000;
-constexpr qint64 SourceRenewMs = 20000;
-// The tones' file is replaced by silence this long after they sounded.
-constexpr qint64 AfterTonesMs = 200;
-constexpr int SourceTickMs = 1000;
 constexpr int StartTimeoutMs = 10000;
-// The stack sends each telephone event for at least twelve packets of 20 ms, whatever the tone's length.
-constexpr int TelephoneEventMinPeriodMs = 260;
-// Switching the call's source to the next tones takes the stack a moment: the tones sent before are given
-// this long more to sound out.
-constexpr int SourceSwitchMarginMs = 60;
-// After a call has ended, keys place no new call until the line has been quiet this long: the program's
-// next keys (a batch's next answer, say) are meant for the call that ended, not a number to dial.
-constexpr qint64 EndedCallQuietMs = 10000;
-// The stack cuts the paths of its recordings and sources at about a hundred characters.
-constexpr qsizetype LongestTempFolder = 40;
-
-QString SipFolderTemplate()
-{
-    QString base = QDir::tempPath();
-#if defined(Q_OS_UNIX)
-    if (base.size() > LongestTempFolder)
-        base = QStringLiteral("/tmp");
-#endif
-    return QDir(base).filePath(QStringLiteral("velmora-sip-XXXXXX"));
-}
+constexpr int StopWaitMs = 1500;
+const char SystemModules[] = "/usr/lib/baresip/modules";
 
 QString SilencePath(const QTemporaryDir& folder)
 {
@@ -64,12 +31,9 @@ QString RecordingsPath(const QTemporaryDir& folder)
     return folder.filePath(QStringLiteral("calls"));
 }
 
-quint16 FreeLoopbackPort()
+QString ModulesPath(const QTemporaryDir& folder)
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
+    return folder.filePath(QStringLiteral("modules"));
 }
 
 }
@@ -77,15 +41,15 @@ quint16 FreeLoopbackPort()
 BaresipAgent::BaresipAgent(UboxEventFunction eventFunction, UBOX_HANDLE handle)
     : m_eventFunction(eventFunction),
       m_handle(handle),
-      m_segmentTimer(new QTimer(this)),
-      m_rfcTimer(new QTimer(this)),
-      m_sourceTimer(new QTimer(this))
+      m_control(new BaresipControl(this)),
+      m_clockTimer(new QTimer(this))
 {
     m_clock.start();
-    m_segmentTimer->setSingleShot(true);
-    connect(m_segmentTimer, &QTimer::timeout, this, &BaresipAgent::playNextSegment);
-    connect(m_rfcTimer, &QTimer::timeout, this, &BaresipAgent::sendNextRfcKey);
-    connect(m_sourceTimer, &QTimer::timeout, this, &BaresipAgent::tickSource);
+    m_clockTimer->setSingleShot(true);
+    m_clockTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_clockTimer, &QTimer::timeout, this, &BaresipAgent::tick);
+    connect(m_control, &BaresipControl::event, this, &BaresipAgent::handleEvent);
+    connect(m_control, &BaresipControl::gone, this, [this] { apply(m_line.stackGone(now())); });
 }
 
 BaresipAgent::~BaresipAgent()
@@ -93,56 +57,55 @@ BaresipAgent::~BaresipAgent()
     stop();
 }
 
+void BaresipAgent::assertOwnThread() const
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "BaresipAgent", "called off the line's thread");
+}
+
 int BaresipAgent::start(const SipSettings& settings)
 {
+    assertOwnThread();
     m_settings = settings;
+    m_line = SipLineState({settings.inbandDtmf, settings.toneOnMs, settings.toneOffMs});
     const QString program = QStandardPaths::findExecutable(QStringLiteral("baresip"));
-    if (program.isEmpty())
+    if (program.isEmpty() || BaresipControl::modulePath().isEmpty())
         return UBOX_ERR_DEVICE_NOT_FOUND;
 
-    // QTemporaryDir makes its folder readable by its owner only.
-    m_folder = std::make_unique<QTemporaryDir>(SipFolderTemplate());
-    const quint16 controlPort = FreeLoopbackPort();
-    if (!m_folder->isValid() || controlPort == 0 || !writeConfiguration(controlPort)) {
+    // A folder that a killed copy of the program left behind goes first.
+    RemoveStaleSipFolders();
+    m_folder = MakeSipFolder();
+    if (!m_folder || !writeConfiguration()) {
         stop();
         return UBOX_ERR_SYSTEM;
     }
-
-    m_process = new QProcess(this);
-    m_process->setProgram(program);
-    m_process->setArguments({QStringLiteral("-f"), m_folder->path()});
-    m_process->setWorkingDirectory(m_folder->path());
-#if defined(Q_OS_LINUX)
-    // The stack ends with the program, even when the program does not end well: it must not stay
-    // registered, or keep a call up, on its own.
-    m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-#endif
-    // The stack's own log stays out of the program's output.
-    m_process->setStandardOutputFile(QProcess::nullDevice());
-    m_process->setStandardErrorFile(QProcess::nullDevice());
-    m_process->start(QIODevice::ReadOnly);
-    if (!m_process->waitForStarted(StartTimeoutMs) || !connectControl(controlPort) ||
-        !command(QStringLiteral("uanew"), SipAccountLine(m_settings))) {
+    // The password travels only over the channel, never into a file.
+    if (!m_control->start(program, m_folder->path(), StartTimeoutMs) ||
+        !m_control->command(QStringLiteral("uanew"), SipAccountLine(m_settings))) {
         stop();
         return UBOX_ERR_DEVICE_NOT_FOUND;
     }
-    connect(m_process, &QProcess::finished, this, &BaresipAgent::stackGone);
-    connect(m_socket, &QTcpSocket::disconnected, this, &BaresipAgent::stackGone);
-    m_sourceTimer->start(SourceTickMs);
-
-    // A peer needs no registration: the line is there at once.
-    if (m_settings.isPeerToPeer()) {
-        m_registered = true;
-        report(UBOX_EVENT_DEVICE_FOUND);
-    }
+    apply(m_line.opened(m_settings.isPeerToPeer(), now()));
     return UBOX_SUCCESS;
 }
 
-bool BaresipAgent::writeConfiguration(quint16 controlPort)
+bool BaresipAgent::writeConfiguration()
 {
     const QString calls = RecordingsPath(*m_folder);
-    if (!QDir().mkpath(calls) || !WriteToneFile(SilencePath(*m_folder), QString(), 0, 0, SilencePadMs))
+    const QDir modules(ModulesPath(*m_folder));
+    if (!QDir().mkpath(calls) || !QDir().mkpath(modules.path()) ||
+        !WriteToneFile(SilencePath(*m_folder), QString(), 0, 0, SilencePadMs))
         return false;
+    // The stack loads modules from one folder: the system's that the line uses and the program's own
+    // channel, and no others.
+    const QStringList wanted{QStringLiteral("g711.so"), QStringLiteral("aufile.so"), QStringLiteral("aubridge.so"),
+                             QStringLiteral("sndfile.so"), QStringLiteral("menu.so")};
+    for (const QString& module : wanted) {
+        if (!QFile::link(QDir(QString::fromLatin1(SystemModules)).filePath(module), modules.filePath(module)))
+            return false;
+    }
+    if (!QFile::link(BaresipControl::modulePath(), modules.filePath(QStringLiteral("velmora_pipe.so"))))
+        return false;
+
     // G.711 only: the call's audio stays at 8 kHz, as the recordings are. The player is a bridge end
     // that nothing reads, so no sound device is needed.
     QByteArray text;
@@ -151,15 +114,14 @@ bool BaresipAgent::writeConfiguration(quint16 controlPort)
     text += "call_max_calls\t1\n";
     if (!m_settings.listen.isEmpty())
         text += "sip_listen\t" + m_settings.listen.toUtf8() + "\n";
-    text += "ctrl_tcp_listen\t127.0.0.1:" + QByteArray::number(controlPort) + "\n";
     text += "audio_player\taubridge,velmora-player\n";
     text += "audio_alert\taubridge,velmora-alert\n";
     text += "audio_source\taufile," + QFile::encodeName(SilencePath(*m_folder)) + "\n";
     text += "snd_path\t" + QFile::encodeName(calls) + "\n";
-    text += "module_path\t/usr/lib/baresip/modules\n";
+    text += "module_path\t" + QFile::encodeName(modules.path()) + "\n";
     for (const char* module : {"g711.so", "aufile.so", "aubridge.so", "sndfile.so"})
         text += QByteArray("module\t") + module + "\n";
-    text += "module_app\tmenu.so\nmodule_app\tctrl_tcp.so\n";
+    text += "module_app\tmenu.so\nmodule_app\tvelmora_pipe.so\n";
 
     for (const char* name : {"accounts", "contacts"}) {
         QFile empty(m_folder->filePath(QString::fromLatin1(name)));
@@ -170,232 +132,123 @@ bool BaresipAgent::writeConfiguration(quint16 controlPort)
     return config.open(QIODevice::WriteOnly) && config.write(text) == text.size();
 }
 
-bool BaresipAgent::connectControl(quint16 controlPort)
-{
-    m_socket = new QTcpSocket(this);
-    const QDeadlineTimer deadline(StartTimeoutMs);
-    // The stack opens its control port a moment after it starts.
-    while (!deadline.hasExpired()) {
-        m_socket->connectToHost(QHostAddress::LocalHost, controlPort);
-        if (m_socket->waitForConnected(500))
-            break;
-        m_socket->abort();
-        if (m_process->state() != QProcess::Running)
-            return false;
-        QThread::msleep(50);
-    }
-    if (m_socket->state() != QAbstractSocket::ConnectedState || !ListensOn(m_process->processId(), controlPort))
-        return false;
-    connect(m_socket, &QTcpSocket::readyRead, this, &BaresipAgent::readControl);
-    return true;
-}
-
 void BaresipAgent::stop()
 {
     if (m_stopping)
         return;
     m_stopping = true;
-    m_segmentTimer->stop();
-    m_rfcTimer->stop();
-    m_sourceTimer->stop();
+    m_clockTimer->stop();
     if (m_recording) {
         flushRecording();
         m_recording.reset();
     }
-    if (m_socket) {
-        m_socket->disconnect(this);
-        if (m_socket->state() == QAbstractSocket::ConnectedState) {
-            post(QStringLiteral("hangup"), QString());
-            post(QStringLiteral("quit"), QString());
-            m_socket->waitForBytesWritten(1000);
-        }
-    }
-    if (m_process) {
-        m_process->disconnect(this);
-        if (!m_process->waitForFinished(3000)) {
-            m_process->kill();
-            m_process->waitForFinished(3000);
-        }
-    }
-    delete m_socket;
-    m_socket = nullptr;
-    delete m_process;
-    m_process = nullptr;
+    m_control->disconnect(this);
+    if (m_control->running())
+        m_control->post(QStringLiteral("hangup"), QString());
+    m_control->stop(StopWaitMs);
     m_folder.reset();
-    m_line = OnHook;
 }
 
 int BaresipAgent::availability() const
 {
-    if (m_gone)
-        return UBOX_ERR_DEVICE_NOT_FOUND;
-    // A refresh of the registration that failed does not end the call that is up.
-    if (!m_registered && m_line != Calling && m_line != Talking)
-        return UBOX_ERR_DEVICE_NOT_FOUND;
-    return UBOX_SUCCESS;
+    assertOwnThread();
+    return m_line.availability();
 }
 
-void BaresipAgent::hookOff()
+int BaresipAgent::lineState() const
 {
-    if (m_line == OnHook)
-        m_line = OffHook;
+    assertOwnThread();
+    return m_line.lineState();
+}
+
+int BaresipAgent::hookOff()
+{
+    assertOwnThread();
+    return apply(m_line.hookOff(now()));
 }
 
 int BaresipAgent::sendKeys(const QString& keys)
 {
-    if (m_line == Calling || m_line == Talking) {
-        if (!keys.isEmpty()) {
-            m_pending.push_back({keys, now()});
-            scheduleKeys();
-        }
-        return UBOX_SUCCESS;
+    assertOwnThread();
+    const SipLineState::Actions actions = m_line.keys(keys, SipDialUri(m_settings, keys), now());
+    if (actions.commands.size() == 1 && actions.commands.first().name == QLatin1String("dial")) {
+        if (actions.silence)
+            useSource(SilencePath(*m_folder));
+        // The call's first events may come before the answer to the command.
+        const bool taken = m_control->command(actions.commands.first().name, actions.commands.first().params);
+        return apply(m_line.dialed(taken, !m_control->running(), now()));
     }
-    // Keys on a line still on hook have nowhere to go: only a line taken off hook places a call.
-    if (keys.isEmpty() || m_line == OnHook)
-        return UBOX_ERR_INVALID_ARGUMENT;
-    if (m_endedAtMs >= 0 && now() - m_endedAtMs < EndedCallQuietMs) {
-        m_endedAtMs = now();
-        return UBOX_ERR_DEVICE_BUSY;
-    }
-    // A call starts with silence, whatever the last one sent.
-    useSilence();
-    // The call's first events may come before the answer to the command.
-    m_pending.clear();
-    m_line = Calling;
-    if (!command(QStringLiteral("dial"), SipDialUri(m_settings, keys))) {
-        if (m_line == Calling)
-            m_line = OffHook;
-        return m_gone ? UBOX_ERR_DEVICE_NOT_FOUND : UBOX_ERR_INVALID_ARGUMENT;
-    }
-    return UBOX_SUCCESS;
+    return apply(actions);
 }
 
-bool BaresipAgent::command(const QString& name, const QString& params, int timeoutMs)
+int BaresipAgent::apply(const SipLineState::Actions& actions)
 {
-    if (!m_socket || m_gone)
-        return false;
-    const QByteArray token = QByteArray::number(++m_nextToken);
-    QJsonObject message{{QStringLiteral("command"), name}, {QStringLiteral("token"), QString::fromLatin1(token)}};
-    if (!params.isEmpty())
-        message.insert(QStringLiteral("params"), params);
-    m_socket->write(NetstringEncode(QJsonDocument(message).toJson(QJsonDocument::Compact)));
-    const QDeadlineTimer deadline(timeoutMs);
-    // Events that arrive meanwhile are handled as they come.
-    while (!m_answers.contains(token)) {
-        if (m_gone || deadline.hasExpired() || !m_socket->waitForReadyRead(int(deadline.remainingTime())))
-            break;
+    for (const SipLineState::Command& command : actions.commands)
+        m_control->post(command.name, command.params);
+    if (!actions.tones.isEmpty() && m_folder) {
+        const QString path = m_folder->filePath(QStringLiteral("tones-%1.wav").arg(++m_toneFiles % 2));
+        if (WriteToneFile(path, actions.tones, m_settings.toneOnMs, m_settings.toneOffMs, SilencePadMs))
+            useSource(path);
+    } else if (actions.silence && m_folder) {
+        useSource(SilencePath(*m_folder));
     }
-    return m_answers.take(token);
+    if (actions.callEnded)
+        closeCallFiles();
+    if (actions.nextTickAtMs >= 0)
+        m_clockTimer->start(int(std::max<qint64>(0, actions.nextTickAtMs - now())));
+    else
+        m_clockTimer->stop();
+    for (const SipLineState::Event& event : actions.events)
+        report(event);
+    return actions.result;
 }
 
-void BaresipAgent::post(const QString& name, const QString& params)
+void BaresipAgent::tick()
 {
-    if (!m_socket || m_gone)
-        return;
-    QJsonObject message{{QStringLiteral("command"), name}};
-    if (!params.isEmpty())
-        message.insert(QStringLiteral("params"), params);
-    m_socket->write(NetstringEncode(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    apply(m_line.tick(now()));
 }
 
-void BaresipAgent::readControl()
+void BaresipAgent::useSource(const QString& path)
 {
-    m_reader.append(m_socket->readAll());
-    QByteArray text;
-    while (m_reader.next(text)) {
-        const QJsonObject message = QJsonDocument::fromJson(text).object();
-        if (message.value(QStringLiteral("response")).toBool()) {
-            const QString token = message.value(QStringLiteral("token")).toString();
-            if (!token.isEmpty())
-                m_answers.insert(token.toLatin1(), message.value(QStringLiteral("ok")).toBool());
-        } else if (message.value(QStringLiteral("event")).toBool()) {
-            handleEvent(message);
-        }
-    }
-    if (m_reader.failed())
-        stackGone();
+    m_control->post(QStringLiteral("ausrc"), QStringLiteral("aufile,") + path);
 }
 
 void BaresipAgent::handleEvent(const QJsonObject& event)
 {
+    assertOwnThread();
     const QString type = event.value(QStringLiteral("type")).toString();
     const bool ours = event.value(QStringLiteral("direction")).toString() == QLatin1String("outgoing");
+    const qint64 at = now();
     if (type == QLatin1String("REGISTER_OK")) {
-        m_removalReported = false;
-        if (!m_registered) {
-            m_registered = true;
-            report(UBOX_EVENT_DEVICE_FOUND);
-        }
+        apply(m_line.registered(at));
     } else if (type == QLatin1String("REGISTER_FAIL")) {
-        // Told once, whether the registration was lost or never made.
-        m_registered = false;
-        if (!m_removalReported) {
-            m_removalReported = true;
-            report(UBOX_EVENT_DEVICE_REMOVED);
-        }
+        apply(m_line.registrationFailed(at));
     } else if (!ours && type == QLatin1String("CALL_INCOMING")) {
-        // A call that rings in while the line has none of its own is turned away too.
-        if (m_line != Calling && m_line != Talking)
-            post(QStringLiteral("hangup"), QString());
+        apply(m_line.callIncoming(at));
     } else if (ours && type == QLatin1String("CALL_ESTABLISHED")) {
-        callEstablished();
+        apply(m_line.callEstablished(at));
     } else if (ours && type == QLatin1String("CALL_CLOSED")) {
-        callEnded(m_line == Talking);
+        apply(m_line.callClosed(at));
     } else if (ours && type == QLatin1String("CALL_DTMF_START")) {
         const QString key = event.value(QStringLiteral("param")).toString();
         if (key.size() == 1)
-            report(UBOX_EVENT_DTMF_KEY, std::intptr_t(key.at(0).toLatin1()));
+            apply(m_line.farEndKey(key.at(0).toLatin1(), at));
     }
 }
 
-void BaresipAgent::report(int code, std::intptr_t param1)
+void BaresipAgent::report(const SipLineState::Event& event)
 {
     if (m_stopping || !m_eventFunction)
         return;
     try {
-        m_eventFunction(m_handle, code, param1, 0, 0, 0);
+        m_eventFunction(m_handle, event.code, event.param, 0, 0, 0);
     } catch (...) {
         // The event function must not throw; the line goes on regardless.
     }
 }
 
-void BaresipAgent::stackGone()
+void BaresipAgent::closeCallFiles()
 {
-    if (m_gone || m_stopping)
-        return;
-    m_gone = true;
-    m_segmentTimer->stop();
-    m_rfcTimer->stop();
-    m_sourceTimer->stop();
-    if (m_recording)
-        flushRecording();
-    const bool callWasUp = m_line == Calling || m_line == Talking;
-    m_line = OnHook;
-    if (callWasUp)
-        report(UBOX_EVENT_ON_HOOK);
-    report(UBOX_EVENT_DEVICE_REMOVED);
-}
-
-void BaresipAgent::callEstablished()
-{
-    if (m_line != Calling)
-        return;
-    m_line = Talking;
-    // Keys given before the answer go out now, later ones keep their distance from them.
-    m_shiftMs = m_pending.empty() ? 0 : std::max<qint64>(0, now() - m_pending.front().sentAtMs);
-    m_keysEndMs = now();
-    report(UBOX_EVENT_OFF_HOOK);
-    scheduleKeys();
-}
-
-void BaresipAgent::callEnded(bool wasTalking)
-{
-    if (m_line != Calling && m_line != Talking)
-        return;
-    m_segmentTimer->stop();
-    m_rfcTimer->stop();
-    m_pending.clear();
-    m_rfcKeys.clear();
     if (m_recording)
         flushRecording();
     for (const char* direction : {"enc", "dec"}) {
@@ -405,70 +258,6 @@ void BaresipAgent::callEnded(bool wasTalking)
     }
     m_sentFrom = 0;
     m_receivedFrom = 0;
-    m_line = OnHook;
-    m_endedAtMs = now();
-    // A call that never got through sounds busy, as a line does; then the line is back on hook.
-    if (!wasTalking)
-        report(UBOX_EVENT_BUSY_TONE);
-    report(UBOX_EVENT_ON_HOOK);
-}
-
-void BaresipAgent::scheduleKeys()
-{
-    if (m_line != Talking || m_pending.empty() || m_segmentTimer->isActive())
-        return;
-    const qint64 due = std::max(m_keysEndMs, m_pending.front().sentAtMs + m_shiftMs);
-    m_segmentTimer->start(int(std::max<qint64>(0, due - now())));
-}
-
-void BaresipAgent::playNextSegment()
-{
-    if (m_line != Talking || m_pending.empty())
-        return;
-    const QString keys = m_pending.front().keys;
-    m_pending.pop_front();
-    const int tonePeriodMs = m_settings.toneOnMs + m_settings.toneOffMs;
-    const int periodMs = m_settings.inbandDtmf ? tonePeriodMs : std::max(tonePeriodMs, TelephoneEventMinPeriodMs);
-    if (m_settings.inbandDtmf) {
-        const QString path = m_folder->filePath(QStringLiteral("tones-%1.wav").arg(++m_toneFiles % 2));
-        if (WriteToneFile(path, keys, m_settings.toneOnMs, m_settings.toneOffMs, SilencePadMs)) {
-            post(QStringLiteral("ausrc"), QStringLiteral("aufile,") + path);
-            m_sourceIsTones = true;
-            m_sourceSinceMs = now();
-        }
-    } else {
-        m_rfcKeys += keys;
-        if (!m_rfcTimer->isActive()) {
-            sendNextRfcKey();
-            m_rfcTimer->start(periodMs);
-        }
-    }
-    m_keysEndMs = now() + qint64(keys.size()) * periodMs + (m_settings.inbandDtmf ? SourceSwitchMarginMs : 0);
-    scheduleKeys();
-}
-
-void BaresipAgent::sendNextRfcKey()
-{
-    if (m_rfcKeys.isEmpty() || m_line != Talking) {
-        m_rfcTimer->stop();
-        return;
-    }
-    post(QStringLiteral("sndcode"), m_rfcKeys.left(1));
-    m_rfcKeys.remove(0, 1);
-}
-
-void BaresipAgent::tickSource()
-{
-    if (m_line == Talking && now() >= m_keysEndMs + AfterTonesMs &&
-        (m_sourceIsTones || now() - m_sourceSinceMs >= SourceRenewMs))
-        useSilence();
-}
-
-void BaresipAgent::useSilence()
-{
-    post(QStringLiteral("ausrc"), QStringLiteral("aufile,") + SilencePath(*m_folder));
-    m_sourceIsTones = false;
-    m_sourceSinceMs = now();
 }
 
 QString BaresipAgent::dumpFile(const char* direction) const
@@ -484,6 +273,7 @@ QString BaresipAgent::dumpFile(const char* direction) const
 
 int BaresipAgent::startRecording(const QString& path)
 {
+    assertOwnThread();
     if (m_recording)
         return UBOX_ERR_DEVICE_BUSY;
     if (const int code = WavRecording::create(path, m_recording))
@@ -496,6 +286,7 @@ int BaresipAgent::startRecording(const QString& path)
 
 void BaresipAgent::stopRecording()
 {
+    assertOwnThread();
     if (!m_recording)
         return;
     flushRecording();

@@ -1,42 +1,32 @@
 #pragma once
 
-#include "telephony/Netstring.h"
+#include "telephony/SipLineState.h"
 #include "telephony/SipSettings.h"
 #include "telephony/UboxU.h"
 
-#include <QByteArray>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 
-class QProcess;
-class QTcpSocket;
+class BaresipControl;
 class QTemporaryDir;
+class QTimer;
 class WavRecording;
 
-// The SIP stack (baresip) as a child process, driven over its control connection on the loopback
-// interface: netstring-framed JSON commands, answers and events. Lives on a thread of its own, whose
-// event loop reads the stack's events and runs the timers of the keys; the voice box events it reports
-// are passed to the event function on that thread.
-//
-// Its folder (mode 0700, removed when it stops) holds the stack's configuration, the silence and tones
-// the call sends, and the stack's recordings of the call. The password goes to the stack over the
-// control connection only.
+// The SIP line's machinery around its rules (SipLineState): the stack and its channel
+// (BaresipControl), the private folder with the stack's configuration and the sounds the call sends,
+// the clock that times the keys, and the recording of the call. Lives on a thread of its own, whose
+// event loop reads the stack's events and runs the line's clock; the voice box events it reports are
+// passed to the event function on that thread. Every entry asserts that it runs there.
 class BaresipAgent : public QObject
 {
     Q_OBJECT
 
 public:
-    // The line's states, as ubox_get_line_state answers them.
-    enum Line { OnHook = 0, OffHook = 1, Calling = 2, Talking = 3 };
-
     BaresipAgent(UboxEventFunction eventFunction, UBOX_HANDLE handle);
     ~BaresipAgent() override;
 
@@ -46,11 +36,10 @@ public:
     // Hangs up, ends a recording, ends the stack and removes its folder. No event follows.
     void stop();
 
-    // 0 while the line can be used, UBOX_ERR_DEVICE_NOT_FOUND while it is not registered or the stack
-    // has gone.
+    // 0 while the line can be used, otherwise the result code of an operation that needs it.
     int availability() const;
-    int lineState() const { return m_line; }
-    void hookOff();
+    int lineState() const;
+    int hookOff();
     // The first keys after the line went off hook are the number called; later ones are sent into the
     // call, after those still sounding and keeping the waits between them.
     int sendKeys(const QString& keys);
@@ -58,65 +47,30 @@ public:
     void stopRecording();
 
 private:
-    struct Segment
-    {
-        QString keys;
-        qint64 sentAtMs = 0;
-    };
-
-    bool writeConfiguration(quint16 controlPort);
-    bool connectControl(quint16 controlPort);
-    // Sends a command and waits for its answer; false when it failed or did not come.
-    bool command(const QString& name, const QString& params, int timeoutMs = 5000);
-    // Sends a command whose answer nobody waits for.
-    void post(const QString& name, const QString& params);
-    void readControl();
+    bool writeConfiguration();
     void handleEvent(const QJsonObject& event);
-    void report(int code, std::intptr_t param1 = 0);
-    void stackGone();
-
-    void callEstablished();
-    void callEnded(bool wasTalking);
-    void scheduleKeys();
-    void playNextSegment();
-    void sendNextRfcKey();
-    void tickSource();
-    void useSilence();
+    // Carries out what the line asked for; returns the operation's result code.
+    int apply(const SipLineState::Actions& actions);
+    void report(const SipLineState::Event& event);
+    void tick();
+    void useSource(const QString& path);
+    void assertOwnThread() const;
 
     QString dumpFile(const char* direction) const;
     void flushRecording();
+    void closeCallFiles();
 
     qint64 now() const { return m_clock.elapsed(); }
 
     UboxEventFunction m_eventFunction;
     UBOX_HANDLE m_handle;
     SipSettings m_settings;
+    SipLineState m_line;
     std::unique_ptr<QTemporaryDir> m_folder;
-    QProcess* m_process = nullptr;
-    QTcpSocket* m_socket = nullptr;
-    NetstringReader m_reader;
-    QHash<QByteArray, bool> m_answers;  // answered commands by token: whether they succeeded
-    int m_nextToken = 0;
-    bool m_stopping = false;
-    bool m_gone = false;
-    bool m_registered = false;
-    bool m_removalReported = false;
-
-    Line m_line = OnHook;
+    BaresipControl* m_control;
+    QTimer* m_clockTimer;  // a child, so that it moves to the agent's thread with it
     QElapsedTimer m_clock;
-
-    // Keys waiting to go into the call, each string with the time it was given.
-    std::deque<Segment> m_pending;
-    qint64 m_shiftMs = 0;     // how much later than given the keys go, when the call was answered late
-    qint64 m_keysEndMs = 0;   // when the keys sent so far have sounded
-    qint64 m_endedAtMs = -1;  // when the last call ended, or the keys after it were turned away
-    QString m_rfcKeys;        // telephone-event keys still to send, one per tone period
-    // Children, so that they move to the agent's thread with it.
-    QTimer* m_segmentTimer;
-    QTimer* m_rfcTimer;
-    QTimer* m_sourceTimer;
-    bool m_sourceIsTones = false;
-    qint64 m_sourceSinceMs = 0;
+    bool m_stopping = false;
     int m_toneFiles = 0;
 
     std::unique_ptr<WavRecording> m_recording;

@@ -12,11 +12,82 @@ QString Text(const char* key)
     return Settings::Value(QString::fromLatin1(key)).toString();
 }
 
-int Number(const char* key, int fallback)
+// A numeric key's value; an unset key keeps the default, a value out of [low, high] or not a number
+// names the key in invalidKey.
+int Number(const char* key, int fallback, int low, int high, QString& invalidKey)
 {
+    const QString text = Text(key).trimmed();
+    if (text.isEmpty())
+        return fallback;
     bool ok = false;
-    const int value = Settings::Value(QString::fromLatin1(key)).toInt(&ok);
-    return ok && value > 0 ? value : fallback;
+    const int value = text.toInt(&ok);
+    if (ok && value >= low && value <= high)
+        return value;
+    if (invalidKey.isEmpty())
+        invalidKey = QString::fromLatin1(key);
+    return fallback;
+}
+
+bool IsAsciiAlnum(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+// The user part of a SIP address without parameters or headers: letters, digits, the marks and the
+// escapes that a user part may hold, and none of ";", "?", "@" or ":".
+bool IsSipUser(const QString& user)
+{
+    if (user.isEmpty())
+        return false;
+    for (const QChar c : user) {
+        if (!IsAsciiAlnum(c) && !QStringLiteral("-_.!~*'()&=+$,%").contains(c))
+            return false;
+    }
+    return true;
+}
+
+// A host name, an IPv4 address or a bracketed IPv6 address, optionally followed by ":" and a port.
+bool IsHostPort(const QString& text)
+{
+    QString host = text;
+    QString port;
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (close < 2)
+            return false;
+        host = text.mid(1, close - 1);
+        const QString rest = text.mid(close + 1);
+        if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':')))
+            return false;
+        port = rest.mid(1);
+        if (!rest.isEmpty() && port.isEmpty())
+            return false;
+        for (const QChar c : host) {
+            if (!c.isDigit() && !QStringLiteral("abcdefABCDEF:.").contains(c))
+                return false;
+        }
+    } else {
+        const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+        if (colon >= 0) {
+            host = text.left(colon);
+            port = text.mid(colon + 1);
+            if (port.isEmpty())
+                return false;
+        }
+        if (host.isEmpty() || host.startsWith(QLatin1Char('-')) || host.startsWith(QLatin1Char('.')))
+            return false;
+        for (const QChar c : host) {
+            if (!IsAsciiAlnum(c) && c != QLatin1Char('-') && c != QLatin1Char('.'))
+                return false;
+        }
+    }
+    if (port.isEmpty())
+        return true;
+    bool ok = false;
+    const int number = port.toInt(&ok);
+    // Port 0 lets the system choose where the line listens.
+    return ok && number >= 0 && number <= 65535 && port.size() <= 5 && !port.startsWith(QLatin1Char('+'));
 }
 
 // Text the stack's account and configuration syntax would not read as one plain value.
@@ -34,7 +105,7 @@ bool IsPlainValue(const QString& value)
 
 QString HostOf(const QString& account)
 {
-    return account.mid(account.lastIndexOf(QLatin1Char('@')) + 1);
+    return account.mid(account.indexOf(QLatin1Char('@')) + 1);
 }
 
 QString TransportParameter(const SipSettings& settings)
@@ -53,8 +124,10 @@ SipSettings ReadSipSettings()
     settings.listen = Text("Sip/Listen");
     settings.tcp = Text("Sip/Transport").compare(QLatin1String("tcp"), Qt::CaseInsensitive) == 0;
     settings.inbandDtmf = Text("Sip/Dtmf").compare(QLatin1String("inband"), Qt::CaseInsensitive) == 0;
-    settings.toneOnMs = Number("Sip/ToneOnMs", settings.toneOnMs);
-    settings.toneOffMs = Number("Sip/ToneOffMs", settings.toneOffMs);
+    settings.toneOnMs =
+        Number("Sip/ToneOnMs", settings.toneOnMs, SipSettings::MinToneMs, SipSettings::MaxToneMs, settings.invalidKey);
+    settings.toneOffMs = Number("Sip/ToneOffMs", settings.toneOffMs, SipSettings::MinToneMs, SipSettings::MaxToneMs,
+                                settings.invalidKey);
     return settings;
 }
 
@@ -65,13 +138,14 @@ bool SipBackendChosen()
 
 int CheckSipSettings(const SipSettings& settings)
 {
-    if (!IsPlainValue(settings.peer) || !IsPlainValue(settings.account) || !IsPlainValue(settings.password) ||
-        !IsPlainValue(settings.listen))
+    if (!settings.invalidKey.isEmpty() || !IsPlainValue(settings.password))
+        return UBOX_ERR_INVALID_ARGUMENT;
+    if (!settings.listen.isEmpty() && !IsHostPort(settings.listen))
         return UBOX_ERR_INVALID_ARGUMENT;
     if (settings.isPeerToPeer())
-        return UBOX_SUCCESS;
-    const qsizetype at = settings.account.lastIndexOf(QLatin1Char('@'));
-    if (at <= 0 || at == settings.account.size() - 1)
+        return IsHostPort(settings.peer) ? UBOX_SUCCESS : UBOX_ERR_INVALID_ARGUMENT;
+    const qsizetype at = settings.account.indexOf(QLatin1Char('@'));
+    if (at < 0 || !IsSipUser(settings.account.left(at)) || !IsHostPort(settings.account.mid(at + 1)))
         return UBOX_ERR_INVALID_ARGUMENT;
     return UBOX_SUCCESS;
 }

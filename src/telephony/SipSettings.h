@@ -16,6 +16,12 @@ struct SipSettings
     bool inbandDtmf = false;
     int toneOnMs = 100;
     int toneOffMs = 100;
+    // The first key whose value is out of its range or not a number; empty when every value is usable.
+    QString invalidKey;
+
+    // The ranges of the numeric keys.
+    static constexpr int MinToneMs = 40;
+    static constexpr int MaxToneMs = 2000;
 
     // True when calls go to the peer without registering.
     bool isPeerToPeer() const { return !peer.isEmpty(); }
@@ -28,9 +34,11 @@ SipSettings ReadSipSettings();
 bool SipBackendChosen();
 
 // A voice box result code: 0 when the settings can be handed to the SIP stack, or
-// UBOX_ERR_INVALID_ARGUMENT when a value is missing or holds what the stack would read as syntax
-// (blanks, ";", "<", ">", quotes, control characters), so that no setting can change what a line of
-// the stack's configuration says.
+// UBOX_ERR_INVALID_ARGUMENT when a value is missing, out of its range, or not what its key names: the
+// account is user@host[:port] and the peer and the listening address host[:port], each part as a SIP
+// address allows it and no more (no parameters, headers or a second "@"), and the password holds
+// nothing the stack would read as syntax (blanks, ";", "<", ">", quotes, control characters). So no
+// setting can change what a line of the stack's configuration or of its account says.
 int CheckSipSettings(const SipSettings& settings);
 
 // The SIP address a dial string's keys are called at: the keys as the user part ("#" escaped), at the

@@ -110,10 +110,7 @@ int SipUbox::getLineState(UBOX_HANDLE handle)
 
 int SipUbox::softHookOff(UBOX_HANDLE handle)
 {
-    return onLine(handle, true, [](BaresipAgent& agent) {
-        agent.hookOff();
-        return UBOX_SUCCESS;
-    });
+    return onLine(handle, true, [](BaresipAgent& agent) { return agent.hookOff(); });
 }
 
 int SipUbox::getProductId(UBOX_HANDLE handle)

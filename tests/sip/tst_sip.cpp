@@ -18,16 +18,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QUdpSocket>
 
 #include <memory>
 #include <mutex>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +135,7 @@ public:
     }
 
     quint16 port() const { return m_port; }
+    qint64 processId() const { return m_process.processId(); }
     const QStringList& events() const { return m_events; }
     // The keys it heard as telephone events.
     const QString& telephoneEventKeys() const { return m_keys; }
@@ -242,6 +248,84 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
 };
+
+// The processes whose parent is parent and whose program is name.
+QList<qint64> ChildrenNamed(qint64 parent, const QString& name)
+{
+    QList<qint64> found;
+    const QStringList entries = QDir(Text("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile stat(Text("/proc/%1/stat").arg(pid));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('(');
+        const qsizetype close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (open > 0 && fields.size() > 2 && fields.at(0) != "Z" && fields.at(1).toLongLong() == parent &&
+            QString::fromUtf8(text.mid(open + 1, close - open - 1)) == name)
+            found.append(pid);
+    }
+    return found;
+}
+
+bool Running(qint64 pid)
+{
+    QFile stat(Text("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// The folder the stack was started with (baresip -f folder).
+QString StackFolder(qint64 pid)
+{
+    QFile cmdline(Text("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+    const qsizetype at = arguments.indexOf("-f");
+    return at >= 0 && at + 1 < arguments.size() ? QString::fromLocal8Bit(arguments.at(at + 1)) : QString();
+}
+
+// The ports of the listening TCP sockets the process holds (on any address).
+QSet<quint16> TcpListeningPorts(qint64 pid)
+{
+    QSet<quint16> ports;
+    QSet<QByteArray> sockets;
+    const QDir fds(Text("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = fd.symLinkTarget().isEmpty() ? QFile::symLinkTarget(fd.filePath()) : fd.symLinkTarget();
+        const QString name = QFileInfo(target).fileName();
+        if (name.startsWith(Text("socket:[")))
+            sockets.insert(name.mid(8, name.size() - 9).toLatin1());
+    }
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(Text(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine();
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            // Field 2 is the local address and port, field 4 the state (0A: listening), field 10 the
+            // socket's inode.
+            if (fields.size() > 9 && fields.at(3) == "0A" && sockets.contains(fields.at(9)))
+                ports.insert(quint16(fields.at(1).split(':').last().toUInt(nullptr, 16)));
+        }
+    }
+    return ports;
+}
+
+// Whether the command, run as the user nobody, succeeds.
+bool AsNobody(const QString& command)
+{
+    QProcess process;
+    process.start(Text("runuser"), {Text("-u"), Text("nobody"), Text("--"), Text("sh"), Text("-c"), command});
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
 
 // The quick-dial run as the window does it, on real waits.
 class Host : public QuickDialHost
@@ -380,7 +464,8 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 5000);
         const QList<int> events = ReportedEvents();
-        QCOMPARE(events, (QList<int>{UBOX_EVENT_DEVICE_FOUND, UBOX_EVENT_BUSY_TONE, UBOX_EVENT_ON_HOOK}));
+        QCOMPARE(events, (QList<int>{UBOX_EVENT_DEVICE_FOUND, UBOX_EVENT_DIALING_COMPLETE, UBOX_EVENT_BUSY_TONE,
+                                     UBOX_EVENT_ON_HOOK}));
         QCOMPARE(ubox_get_line_state(Handle), 0);
     }
 
@@ -447,6 +532,102 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK), 5000);
     }
 
+    // The stack is driven over pipes that only this program holds: it listens on no TCP port that
+    // another local user could reach, and another user can neither write its commands nor read its
+    // answers; the line still calls after such a try.
+    void otherUsersCannotDriveTheLine()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root, to run commands as the user nobody");
+        Callee callee;
+        QVERIFY(callee.start(true));
+        useLine(callee.port(), {});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_DEVICE_FOUND), 5000);
+        QList<qint64> stacks = ChildrenNamed(QCoreApplication::applicationPid(), Text("baresip"));
+        stacks.removeOne(callee.processId());
+        QCOMPARE(stacks.size(), 1);
+        const QString stack = QString::number(stacks.first());
+
+        // SIP itself listens on TCP at the port of the settings, and for TLS at the next one; nothing
+        // else does.
+        const quint16 sipPort = QSettings(Settings::FilePath(), QSettings::IniFormat)
+                                    .value(Text("Sip/Listen"))
+                                    .toString()
+                                    .section(u':', 1)
+                                    .toUShort();
+        QVERIFY(sipPort != 0);
+        const QSet<quint16> sipPorts{sipPort, quint16(sipPort + 1)};
+        QCOMPARE(TcpListeningPorts(stacks.first()) - sipPorts, QSet<quint16>());
+        QVERIFY(AsNobody(Text("true")));
+        // A command that would call an emergency number, in the channel's own framing, where nobody can
+        // read it.
+        QTemporaryFile dial(QDir(Text("/tmp")).filePath(Text("velmora-dial-XXXXXX")));
+        QVERIFY(dial.open());
+        const QByteArray command = R"({"command":"dial","params":"sip:110@127.0.0.1"})";
+        dial.write(NetstringEncode(command));
+        dial.close();
+        QVERIFY(dial.setPermissions(dial.permissions() | QFileDevice::ReadOther));
+        QVERIFY(!AsNobody(Text("cat %1 >> /proc/%2/fd/0").arg(dial.fileName(), stack)));
+        QVERIFY(!AsNobody(Text("timeout 1 cat /proc/%1/fd/1 > /dev/null").arg(stack)));
+        QVERIFY(!callee.events().contains(Text("CALL_INCOMING")));
+
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK), 5000);
+    }
+
+    // A program killed in the middle of a call, or while a registrar keeps silent, takes its stack with
+    // it at once; the private folder it could not remove goes at the next open.
+    void nothingIsLeftBehindAKilledProgram_data()
+    {
+        QTest::addColumn<bool>("inCall");
+        QTest::newRow("during a call") << true;
+        QTest::newRow("registrar silent") << false;
+    }
+
+    void nothingIsLeftBehindAKilledProgram()
+    {
+        QFETCH(bool, inCall);
+        Callee callee;
+        QUdpSocket silentRegistrar;
+        QVERIFY(silentRegistrar.bind(QHostAddress::LocalHost, 0));
+        QTemporaryDir childApp;
+        SetApplicationFolderOverride(childApp.path());
+        if (inCall) {
+            QVERIFY(callee.start(true));
+            useLine(callee.port(), {});
+        } else {
+            useLine(FreeUdpPort(),
+                    {{Text("Sip/Peer"), QString()},
+                     {Text("Sip/Account"), Text("velmora@127.0.0.1:") + QString::number(silentRegistrar.localPort())}});
+        }
+        SetApplicationFolderOverride(m_app.path());
+
+        QProcess program;
+        QStringList arguments{childApp.path()};
+        if (inCall)
+            arguments << CalleeNumber;
+        program.start(QString::fromUtf8(VELMORA_SIP_LINE_CHILD), arguments);
+        QVERIFY(program.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 15000);
+        QCOMPARE(program.readLine().left(5), QByteArray("ready"));
+        if (inCall)
+            QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_ESTABLISHED")), 5000);
+        const QList<qint64> stacks = ChildrenNamed(program.processId(), Text("baresip"));
+        QCOMPARE(stacks.size(), 1);
+        const QString folder = StackFolder(stacks.first());
+        QVERIFY(!folder.isEmpty() && QDir(folder).exists());
+
+        ::kill(pid_t(program.processId()), SIGKILL);
+        QVERIFY(program.waitForFinished(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!Running(stacks.first()), 2000);
+        QVERIFY(QDir(folder).exists());
+
+        useLine(FreeUdpPort(), {});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QVERIFY(!QDir(folder).exists());
+    }
+
     void resultCodes()
     {
         // Not open.
@@ -463,6 +644,9 @@ private slots:
         useLine(FreeUdpPort(), {{Text("Sip/Password"), Text("x;regint=1")},
                                 {Text("Sip/Peer"), QString()},
                                 {Text("Sip/Account"), Text("a@b")}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_ERR_INVALID_ARGUMENT);
+        // A number beyond its range.
+        useLine(FreeUdpPort(), {{Text("Sip/ToneOnMs"), Text("2147483647")}});
         QCOMPARE(ubox_open(Collect, 0), UBOX_ERR_INVALID_ARGUMENT);
 
         useLine(FreeUdpPort(), {});

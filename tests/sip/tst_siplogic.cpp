@@ -1,15 +1,17 @@
 // The SIP line's pieces that need no SIP stack: framing, settings, dial addresses, the call's audio.
 #include "common/LineAudio.h"
-#include "telephony/LoopbackListener.h"
+#include "platform/AppFolder.h"
+#include "platform/Settings.h"
 #include "telephony/Netstring.h"
 #include "telephony/SipCallAudio.h"
+#include "telephony/SipFolder.h"
 #include "telephony/SipSettings.h"
 #include "telephony/UboxU.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTcpServer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +85,29 @@ private slots:
         QTest::newRow("account closing the address") << ""
                                                      << "a@b>;x=1"
                                                      << "" << UBOX_ERR_INVALID_ARGUMENT;
+        // The account and the peer are a user, a host and a port: nothing that a SIP address would read
+        // as a parameter, a header or another user.
+        QTest::newRow("account with a header") << ""
+                                               << "a@b?X-Evil=1"
+                                               << "" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("account with two users") << ""
+                                                << "a@b@host"
+                                                << "" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("account with a parameter on the user") << ""
+                                                              << "a;maddr=x@host"
+                                                              << "" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("account port out of range") << ""
+                                                   << "a@host:70000"
+                                                   << "" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("account at an IPv6 address") << ""
+                                                    << "a.b-c@[::1]:5060"
+                                                    << "" << UBOX_SUCCESS;
+        QTest::newRow("peer with a parameter") << "host;transport=tls"
+                                               << ""
+                                               << "" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("peer with a user") << "x@host"
+                                          << ""
+                                          << "" << UBOX_ERR_INVALID_ARGUMENT;
     }
 
     void settingsThatWouldChangeTheStacksLinesAreRefused()
@@ -96,6 +121,53 @@ private slots:
         settings.account = account;
         settings.password = password;
         QCOMPARE(CheckSipSettings(settings), code);
+    }
+
+    // Every numeric key has a range; beyond it, or not a number, the line does not open.
+    void numbersOutOfRangeAreRefused_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("expected");  // the value read, or -1 when refused
+        QTest::newRow("default") << "Sip/ToneOnMs"
+                                 << "" << 100;
+        QTest::newRow("in range") << "Sip/ToneOffMs"
+                                  << "150" << 150;
+        QTest::newRow("lowest") << "Sip/ToneOnMs"
+                                << "40" << 40;
+        QTest::newRow("too short") << "Sip/ToneOnMs"
+                                   << "39" << -1;
+        QTest::newRow("overflowing") << "Sip/ToneOnMs"
+                                     << "2147483647" << -1;
+        QTest::newRow("negative") << "Sip/ToneOffMs"
+                                  << "-100" << -1;
+        QTest::newRow("not a number") << "Sip/ToneOffMs"
+                                      << "fast" << -1;
+    }
+
+    void numbersOutOfRangeAreRefused()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(int, expected);
+        QTemporaryDir app;
+        SetApplicationFolderOverride(app.path());
+        {
+            QSettings ini(Settings::FilePath(), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Sip/Peer"), QStringLiteral("127.0.0.1:5060"));
+            if (!value.isEmpty())
+                ini.setValue(key, value);
+        }
+        const SipSettings settings = ReadSipSettings();
+        SetApplicationFolderOverride(QString());
+        if (expected < 0) {
+            QCOMPARE(settings.invalidKey, key);
+            QCOMPARE(CheckSipSettings(settings), UBOX_ERR_INVALID_ARGUMENT);
+        } else {
+            QVERIFY(settings.invalidKey.isEmpty());
+            QCOMPARE(key == QLatin1String("Sip/ToneOnMs") ? settings.toneOnMs : settings.toneOffMs, expected);
+            QCOMPARE(CheckSipSettings(settings), UBOX_SUCCESS);
+        }
     }
 
     void dialAddresses_data()
@@ -183,23 +255,41 @@ private slots:
         QVERIFY(ReadGrowingWav(folder.filePath(QStringLiteral("missing.wav")), 0).empty());
     }
 
-    void theControlPortsListenerIsKnownByItsProcess()
+    // A folder that a killed copy left behind goes; a running copy's, another program's and a link
+    // stay.
+    void staleFoldersOfKilledCopiesAreRemoved()
     {
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        const quint16 port = server.serverPort();
-        QVERIFY(ListensOn(QCoreApplication::applicationPid(), port));
-#if defined(Q_OS_LINUX)
-        // Another process does not hold it, and nobody holds a port that was closed.
-        QProcess other;
-        other.start(QStringLiteral("sleep"), {QStringLiteral("10")});
-        QVERIFY(other.waitForStarted());
-        QVERIFY(!ListensOn(other.processId(), port));
-        other.kill();
-        other.waitForFinished();
-        server.close();
-        QVERIFY(!ListensOn(QCoreApplication::applicationPid(), port));
-#endif
+        QTemporaryDir parent;
+        QVERIFY(parent.isValid());
+        const QByteArray previous = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(parent.path()));
+        const QDir dir(parent.path());
+        auto folder = [&](const char* name, const QByteArray& mark) {
+            QVERIFY(dir.mkdir(QString::fromLatin1(name)));
+            if (mark.isEmpty())
+                return;
+            QFile file(dir.filePath(QString::fromLatin1(name) + QStringLiteral("/owner")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(mark);
+        };
+        const qint64 self = QCoreApplication::applicationPid();
+        folder("velmora-sip-dead", "2147483646 12345\n");
+        folder("velmora-sip-reused", QByteArray::number(self) + " 1\n");  // our number, another start
+        folder("velmora-sip-running", QByteArray::number(self) + ' ' + QByteArray::number(ProcessStartTime(self)));
+        folder("velmora-sip-unmarked", {});
+        folder("other-dead", "2147483646 12345\n");
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("velmora-sip-dead")),
+                            dir.filePath(QStringLiteral("velmora-sip-link"))));
+        QVERIFY(ProcessStartTime(self) != 0);
+
+        const std::unique_ptr<QTemporaryDir> made = MakeSipFolder();
+        QVERIFY(made && made->path().startsWith(parent.path()));
+        QCOMPARE(RemoveStaleSipFolders(), 2);
+        QStringList left = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+        left.removeOne(QDir(made->path()).dirName());
+        QCOMPARE(left, (QStringList{QStringLiteral("other-dead"), QStringLiteral("velmora-sip-link"),
+                                    QStringLiteral("velmora-sip-running"), QStringLiteral("velmora-sip-unmarked")}));
+        qputenv("TMPDIR", previous);
     }
 
     void bothDirectionsAreMixedWithinSixteenBits()

@@ -1,0 +1,173 @@
+#include "telephony/BaresipControl.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+
+#if defined(Q_OS_LINUX)
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
+namespace {
+
+// The module writes this once it is ready; the stack's own start-up lines come before it.
+const QByteArray ReadyMarker = QByteArrayLiteral("\nvelmora-pipe-ready\n");
+constexpr qsizetype LongestPreamble = 1 << 20;
+const char ModuleFile[] = "velmora_pipe.so";
+
+}
+
+BaresipControl::BaresipControl(QObject* parent) : QObject(parent) {}
+
+BaresipControl::~BaresipControl()
+{
+    stop(0);
+}
+
+QString BaresipControl::modulePath()
+{
+    const QStringList folders{QCoreApplication::applicationDirPath(),
+                              qEnvironmentVariable("VELMORA_BARESIP_MODULE_DIR")};
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QFileInfo module(QDir(folder).filePath(QString::fromLatin1(ModuleFile)));
+        if (module.isFile())
+            return module.absoluteFilePath();
+    }
+    return {};
+}
+
+bool BaresipControl::start(const QString& program, const QString& folder, int timeoutMs)
+{
+    m_process = new QProcess(this);
+    m_process->setProgram(program);
+    m_process->setArguments({QStringLiteral("-f"), folder});
+    m_process->setWorkingDirectory(folder);
+#if defined(Q_OS_LINUX)
+    // The stack ends with the program, even when the program does not end well and at once: it must
+    // not stay registered, or keep a call up, on its own (a registrar that does not answer would keep a
+    // stack that was asked to end waiting).
+    m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
+    // The stack's log stays out of the program's output.
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &BaresipControl::readChannel);
+    m_process->start(QIODevice::ReadWrite);
+    if (!m_process->waitForStarted(timeoutMs))
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_ready && !m_lost && !deadline.hasExpired()) {
+        if (!m_process->waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    if (!m_ready || m_lost)
+        return false;
+    connect(m_process, &QProcess::finished, this, &BaresipControl::lose);
+    return true;
+}
+
+void BaresipControl::stop(int waitMs)
+{
+    if (!m_process)
+        return;
+    m_process->disconnect(this);
+    if (m_process->state() == QProcess::Running && !m_lost) {
+        post(QStringLiteral("quit"), QString());
+        m_process->waitForBytesWritten(std::min(waitMs, 1000));
+    }
+    // Closing its input ends the stack at once, whatever a registrar answers.
+    m_process->closeWriteChannel();
+    if (!m_process->waitForFinished(waitMs)) {
+        m_process->kill();
+        m_process->waitForFinished(3000);
+    }
+    delete m_process;
+    m_process = nullptr;
+    m_ready = false;
+}
+
+bool BaresipControl::running() const
+{
+    return m_process && m_process->state() == QProcess::Running && !m_lost;
+}
+
+qint64 BaresipControl::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+void BaresipControl::write(const QString& name, const QString& params, const QByteArray& token)
+{
+    QJsonObject message{{QStringLiteral("command"), name}};
+    if (!params.isEmpty())
+        message.insert(QStringLiteral("params"), params);
+    if (!token.isEmpty())
+        message.insert(QStringLiteral("token"), QString::fromLatin1(token));
+    m_process->write(NetstringEncode(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+bool BaresipControl::command(const QString& name, const QString& params, int timeoutMs)
+{
+    if (!running() || !m_ready)
+        return false;
+    const QByteArray token = QByteArray::number(++m_nextToken);
+    write(name, params, token);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_answers.contains(token)) {
+        if (m_lost || deadline.hasExpired() || !m_process->waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    return m_answers.take(token);
+}
+
+void BaresipControl::post(const QString& name, const QString& params)
+{
+    if (running() && m_ready)
+        write(name, params, QByteArray());
+}
+
+void BaresipControl::readChannel()
+{
+    if (!m_process)
+        return;
+    QByteArray bytes = m_process->readAllStandardOutput();
+    if (!m_ready) {
+        m_preamble += bytes;
+        const qsizetype at = m_preamble.indexOf(ReadyMarker);
+        if (at < 0) {
+            if (m_preamble.size() > LongestPreamble)
+                lose();
+            return;
+        }
+        bytes = m_preamble.mid(at + ReadyMarker.size());
+        m_preamble.clear();
+        m_ready = true;
+    }
+    m_reader.append(bytes);
+    QByteArray text;
+    while (m_reader.next(text)) {
+        const QJsonObject message = QJsonDocument::fromJson(text).object();
+        if (message.value(QStringLiteral("response")).toBool()) {
+            const QString token = message.value(QStringLiteral("token")).toString();
+            if (!token.isEmpty())
+                m_answers.insert(token.toLatin1(), message.value(QStringLiteral("ok")).toBool());
+        } else if (message.value(QStringLiteral("event")).toBool()) {
+            emit event(message);
+        }
+    }
+    if (m_reader.failed())
+        lose();
+}
+
+void BaresipControl::lose()
+{
+    if (m_lost)
+        return;
+    m_lost = true;
+    emit gone();
+}

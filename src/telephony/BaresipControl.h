@@ -1,0 +1,63 @@
+#pragma once
+
+#include "telephony/Netstring.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+class QProcess;
+
+// The SIP stack (baresip) as a child process and the channel to it, which only this process holds: the
+// stack's standard input and output, served by the program's own baresip module (velmora_pipe.so).
+// Commands go in as netstring-framed JSON, answers and events come out the same way; nothing of it
+// crosses a socket that another local user could reach.
+//
+// The stack ends when the program closes the channel or dies (the module ends it when its input ends,
+// and the kernel kills it when the thread that started it goes).
+class BaresipControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BaresipControl(QObject* parent = nullptr);
+    ~BaresipControl() override;
+
+    // The program's baresip module, beside the program (or in VELMORA_BARESIP_MODULE_DIR for tests);
+    // empty when it is not there.
+    static QString modulePath();
+
+    // Starts baresip with the configuration in folder and waits until its channel is ready. False when
+    // it could not be started or did not answer in time.
+    bool start(const QString& program, const QString& folder, int timeoutMs);
+    // Asks the stack to quit and waits up to waitMs for it; then it is killed. The channel is closed.
+    void stop(int waitMs);
+    bool running() const;
+    qint64 processId() const;
+
+    // Sends a command and waits for its answer; false when it failed or did not come. Events that
+    // arrive meanwhile are signalled as they come.
+    bool command(const QString& name, const QString& params, int timeoutMs = 5000);
+    // Sends a command whose answer nobody waits for.
+    void post(const QString& name, const QString& params);
+
+signals:
+    void event(const QJsonObject& event);
+    // The stack exited, or its channel broke.
+    void gone();
+
+private:
+    void write(const QString& name, const QString& params, const QByteArray& token);
+    void readChannel();
+    void lose();
+
+    QProcess* m_process = nullptr;
+    QByteArray m_preamble;  // what the stack wrote before its channel was ready
+    bool m_ready = false;
+    NetstringReader m_reader;
+    QHash<QByteArray, bool> m_answers;  // answered commands by token: whether they succeeded
+    int m_nextToken = 0;
+    bool m_lost = false;
+};

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "telephony/UboxU.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+
+// The rules of the SIP line, apart from the process, the pipes and the files that carry them out: given
+// the time and what happened (an operation of the program, an event of the stack, a tick of the
+// clock), the line moves to its next state and says what is to be done: the voice box events to report,
+// the commands for the stack, the result code of the operation, and when it wants its next tick.
+//
+// Every change of state goes through one place (enter), so a state's name can be shown in the debug
+// memo.
+class SipLineState
+{
+public:
+    enum class State {
+        Starting,     // waiting for the registrar's first answer
+        Idle,         // the line is there, on hook
+        OffHook,      // taken off hook; its first keys are the number called
+        Calling,      // the call is placed and not yet answered
+        Talking,      // the call was answered; keys go into it
+        Unavailable,  // registration refused or lost: operations answer -2 until the line is opened again
+        Gone,         // the stack has gone
+    };
+
+    struct Timing
+    {
+        bool inbandDtmf = false;
+        int toneOnMs = 100;
+        int toneOffMs = 100;
+    };
+
+    struct Event
+    {
+        int code = 0;
+        std::intptr_t param = 0;
+        bool operator==(const Event& other) const = default;
+    };
+
+    struct Command
+    {
+        QString name;
+        QString params;
+        bool operator==(const Command& other) const = default;
+    };
+
+    // What the line asks for after a step.
+    struct Actions
+    {
+        int result = UBOX_SUCCESS;  // the operation's result code
+        QList<Event> events;        // to report, in order
+        QList<Command> commands;    // for the stack, in order
+        QString tones;              // in band: keys whose tones become the call's source now
+        bool silence = false;       // the call's source goes back to silence
+        bool callEnded = false;     // the call's files and recording are to be closed
+        qint64 nextTickAtMs = -1;   // when (on the clock of now) to call tick() next; -1 when nothing waits
+    };
+
+    // After a call has ended, keys place no new call until the line has been quiet this long: the
+    // program's next keys (a batch's next answer, say) are meant for the call that ended.
+    static constexpr qint64 EndedCallQuietMs = 10000;
+    // The stack sends each telephone event for at least twelve packets of 20 ms, whatever the tone's
+    // length: one key takes at least this long.
+    static constexpr int TelephoneEventMinPeriodMs = 260;
+    // Switching the call's source to new tones takes the stack a moment.
+    static constexpr int SourceSwitchMarginMs = 60;
+    // The tones' file is replaced by silence this long after they sounded, and silence is renewed this
+    // often, because the stack ends the call when its file source runs out.
+    static constexpr qint64 AfterTonesMs = 200;
+    static constexpr qint64 SourceRenewMs = 20000;
+    static constexpr qint64 SourceCheckMs = 1000;
+
+    SipLineState() = default;
+    explicit SipLineState(Timing timing) : m_timing(timing) {}
+
+    State state() const { return m_state; }
+    static const char* name(State state);
+    // ubox_get_line_state's answer: 0 on hook, 1 off hook, 2 calling, 3 talking.
+    int lineState() const;
+
+    // The program's operations.
+    Actions opened(bool peerToPeer, qint64 now);
+    Actions hookOff(qint64 now);
+    // keys: the DTMF keys of a send (other characters already passed over); dialUri: where the first
+    // keys of a call are dialed.
+    Actions keys(const QString& keys, const QString& dialUri, qint64 now);
+    // Whether the stack took the dial command that keys() asked for; gone tells whether it has gone.
+    Actions dialed(bool taken, bool gone, qint64 now);
+    // 0 while operations that need the line may go on, otherwise their result code.
+    int availability() const;
+
+    // The stack's events.
+    Actions registered(qint64 now);
+    Actions registrationFailed(qint64 now);
+    Actions callIncoming(qint64 now);
+    Actions callEstablished(qint64 now);
+    Actions callClosed(qint64 now);
+    Actions farEndKey(char key, qint64 now);
+    Actions stackGone(qint64 now);
+
+    // The clock: keys that are due go out, sends that have sounded are reported, the source is kept.
+    Actions tick(qint64 now);
+
+private:
+    struct Send
+    {
+        QString keys;
+        qint64 givenAtMs = 0;
+    };
+
+    void enter(State next);
+    bool inCall() const { return m_state == State::Calling || m_state == State::Talking; }
+    int keyPeriodMs() const;
+    void endCall(Actions& actions, qint64 now);
+    Actions finish(Actions actions, qint64 now) const;
+
+    Timing m_timing;
+    State m_state = State::Starting;
+    bool m_registered = false;
+    bool m_removalReported = false;
+
+    std::deque<Send> m_pending;     // sends given and not yet begun
+    std::deque<qint64> m_endsAtMs;  // when each begun send's last key will have sounded
+    QString m_eventKeys;            // telephone-event keys still to go, one per period
+    qint64 m_nextEventKeyMs = 0;
+    qint64 m_keysEndMs = 0;
+    qint64 m_endedAtMs = -1;
+    bool m_sourceIsTones = false;
+    qint64 m_sourceSinceMs = 0;
+};
