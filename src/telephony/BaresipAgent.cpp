@@ -5,6 +5,7 @@
 #include "telephony/SipFolder.h"
 #include "telephony/WavRecording.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -18,7 +19,12 @@ namespace {
 // always sends a file with a long silence at its end and is given a fresh one well before that.
 constexpr int SilencePadMs = 60000;
 constexpr int StartTimeoutMs = 10000;
+// How long opening the line waits for the registrar's first answer. baresip itself gives up only after
+// SIP's retransmissions (32 s over UDP); a user waits for the box to open.
+constexpr int RegisterTimeoutMs = 10000;
 constexpr int StopWaitMs = 1500;
+// A recording holds what was heard up to this long ago, so a crash loses at most this much of it.
+constexpr int RecordingFlushMs = 500;
 const char SystemModules[] = "/usr/lib/baresip/modules";
 
 QString SilencePath(const QTemporaryDir& folder)
@@ -42,14 +48,23 @@ BaresipAgent::BaresipAgent(UboxEventFunction eventFunction, UBOX_HANDLE handle)
     : m_eventFunction(eventFunction),
       m_handle(handle),
       m_control(new BaresipControl(this)),
-      m_clockTimer(new QTimer(this))
+      m_clockTimer(new QTimer(this)),
+      m_recordingTimer(new QTimer(this))
 {
     m_clock.start();
+    m_recordingTimer->setInterval(RecordingFlushMs);
+    connect(m_recordingTimer, &QTimer::timeout, this, [this] {
+        if (m_recording)
+            flushRecording();
+    });
     m_clockTimer->setSingleShot(true);
     m_clockTimer->setTimerType(Qt::PreciseTimer);
     connect(m_clockTimer, &QTimer::timeout, this, &BaresipAgent::tick);
     connect(m_control, &BaresipControl::event, this, &BaresipAgent::handleEvent);
-    connect(m_control, &BaresipControl::gone, this, [this] { apply(m_line.stackGone(now())); });
+    connect(m_control, &BaresipControl::gone, this, [this] {
+        m_lineReason = QStringLiteral("SIP 线路的协议栈 (baresip) 意外退出,请重新打开语音盒通讯");
+        apply(m_line.stackGone(now()));
+    });
 }
 
 BaresipAgent::~BaresipAgent()
@@ -66,10 +81,16 @@ int BaresipAgent::start(const SipSettings& settings)
 {
     assertOwnThread();
     m_settings = settings;
-    m_line = SipLineState({settings.inbandDtmf, settings.toneOnMs, settings.toneOffMs});
+    m_line = SipLineState({settings.inbandDtmf, settings.toneOnMs, settings.toneOffMs, settings.callable});
     const QString program = QStandardPaths::findExecutable(QStringLiteral("baresip"));
-    if (program.isEmpty() || BaresipControl::modulePath().isEmpty())
+    if (program.isEmpty()) {
+        m_reason = QStringLiteral("找不到 SIP 协议栈 baresip,请安装 Debian 软件包 baresip-core");
         return UBOX_ERR_DEVICE_NOT_FOUND;
+    }
+    if (BaresipControl::modulePath().isEmpty()) {
+        m_reason = QStringLiteral("程序目录中缺少 velmora_pipe.so,请重新安装本程序");
+        return UBOX_ERR_DEVICE_NOT_FOUND;
+    }
 
     // A folder that a killed copy of the program left behind goes first.
     RemoveStaleSipFolders();
@@ -81,10 +102,22 @@ int BaresipAgent::start(const SipSettings& settings)
     // The password travels only over the channel, never into a file.
     if (!m_control->start(program, m_folder->path(), StartTimeoutMs) ||
         !m_control->command(QStringLiteral("uanew"), SipAccountLine(m_settings))) {
+        m_reason = QStringLiteral("SIP 协议栈 baresip 未能启动");
         stop();
         return UBOX_ERR_DEVICE_NOT_FOUND;
     }
     apply(m_line.opened(m_settings.isPeerToPeer(), now()));
+    // With an account, the line is open only once the registrar has taken it.
+    const QDeadlineTimer deadline(RegisterTimeoutMs);
+    while (m_line.state() == SipLineState::State::Starting && m_control->running() && !deadline.hasExpired())
+        m_control->waitForActivity(int(deadline.remainingTime()));
+    if (m_line.state() == SipLineState::State::Starting)
+        apply(m_line.registrationUnanswered(RegisterTimeoutMs, now()));
+    if (m_line.state() != SipLineState::State::Idle) {
+        m_reason = m_lineReason;
+        stop();
+        return UBOX_ERR_DEVICE_NOT_FOUND;
+    }
     return UBOX_SUCCESS;
 }
 
@@ -138,10 +171,7 @@ void BaresipAgent::stop()
         return;
     m_stopping = true;
     m_clockTimer->stop();
-    if (m_recording) {
-        flushRecording();
-        m_recording.reset();
-    }
+    stopRecording();
     m_control->disconnect(this);
     if (m_control->running())
         m_control->post(QStringLiteral("hangup"), QString());
@@ -149,10 +179,13 @@ void BaresipAgent::stop()
     m_folder.reset();
 }
 
-int BaresipAgent::availability() const
+int BaresipAgent::availability()
 {
     assertOwnThread();
-    return m_line.availability();
+    const int code = m_line.availability();
+    if (code != UBOX_SUCCESS)
+        m_reason = m_lineReason;
+    return code;
 }
 
 int BaresipAgent::lineState() const
@@ -183,6 +216,12 @@ int BaresipAgent::sendKeys(const QString& keys)
 
 int BaresipAgent::apply(const SipLineState::Actions& actions)
 {
+    if (!actions.reason.isEmpty()) {
+        m_reason = actions.reason;
+        // A registration that failed takes the line with it until it is opened again.
+        if (m_line.availability() != UBOX_SUCCESS)
+            m_lineReason = actions.reason;
+    }
     for (const SipLineState::Command& command : actions.commands)
         m_control->post(command.name, command.params);
     if (!actions.tones.isEmpty() && m_folder) {
@@ -222,7 +261,7 @@ void BaresipAgent::handleEvent(const QJsonObject& event)
     if (type == QLatin1String("REGISTER_OK")) {
         apply(m_line.registered(at));
     } else if (type == QLatin1String("REGISTER_FAIL")) {
-        apply(m_line.registrationFailed(at));
+        apply(m_line.registrationFailed(event.value(QStringLiteral("param")).toString(), at));
     } else if (!ours && type == QLatin1String("CALL_INCOMING")) {
         apply(m_line.callIncoming(at));
     } else if (ours && type == QLatin1String("CALL_ESTABLISHED")) {
@@ -249,8 +288,8 @@ void BaresipAgent::report(const SipLineState::Event& event)
 
 void BaresipAgent::closeCallFiles()
 {
-    if (m_recording)
-        flushRecording();
+    // The recording ends with its call: the next one starts a file of its own.
+    stopRecording();
     for (const char* direction : {"enc", "dec"}) {
         const QString file = dumpFile(direction);
         if (!file.isEmpty())
@@ -280,6 +319,7 @@ int BaresipAgent::startRecording(const QString& path)
         return code;
     m_sentFrom = GrowingWavSamples(dumpFile("enc"));
     m_receivedFrom = GrowingWavSamples(dumpFile("dec"));
+    m_recordingTimer->start();
     // Callers take 1 or more as started.
     return 1;
 }
@@ -287,6 +327,7 @@ int BaresipAgent::startRecording(const QString& path)
 void BaresipAgent::stopRecording()
 {
     assertOwnThread();
+    m_recordingTimer->stop();
     if (!m_recording)
         return;
     flushRecording();

@@ -36,8 +36,9 @@ public:
     // Hangs up, ends a recording, ends the stack and removes its folder. No event follows.
     void stop();
 
-    // 0 while the line can be used, otherwise the result code of an operation that needs it.
-    int availability() const;
+    // 0 while the line can be used, otherwise the result code of an operation that needs it (and the
+    // reason is why the line is not there).
+    int availability();
     int lineState() const;
     int hookOff();
     // The first keys after the line went off hook are the number called; later ones are sent into the
@@ -45,6 +46,10 @@ public:
     int sendKeys(const QString& keys);
     int startRecording(const QString& path);
     void stopRecording();
+
+    // Why the last operation failed, or why the line is not there, in words for the user.
+    QString lastReason() const { return m_reason; }
+    void clearReason() { m_reason.clear(); }
 
 private:
     bool writeConfiguration();
@@ -68,9 +73,12 @@ private:
     SipLineState m_line;
     std::unique_ptr<QTemporaryDir> m_folder;
     BaresipControl* m_control;
-    QTimer* m_clockTimer;  // a child, so that it moves to the agent's thread with it
+    QTimer* m_clockTimer;      // children, so that they move to the agent's thread with it
+    QTimer* m_recordingTimer;  // writes the call's audio into the recording as the call goes
     QElapsedTimer m_clock;
     bool m_stopping = false;
+    QString m_reason;      // of the last operation
+    QString m_lineReason;  // why the line went: a registration refused or lost, the stack gone
     int m_toneFiles = 0;
 
     std::unique_ptr<WavRecording> m_recording;

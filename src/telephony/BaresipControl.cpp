@@ -125,6 +125,12 @@ bool BaresipControl::command(const QString& name, const QString& params, int tim
     return m_answers.take(token);
 }
 
+void BaresipControl::waitForActivity(int timeoutMs)
+{
+    if (running())
+        m_process->waitForReadyRead(timeoutMs);
+}
+
 void BaresipControl::post(const QString& name, const QString& params)
 {
     if (running() && m_ready)

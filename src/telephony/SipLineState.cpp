@@ -1,6 +1,17 @@
 #include "telephony/SipLineState.h"
 
 #include <algorithm>
+#include <utility>
+
+SipLineState::SipLineState(Rules rules) : m_rules(std::move(rules)), m_callable(m_rules.callable) {}
+
+const QStringList& SipLineState::emergencyNumbers()
+{
+    static const QStringList numbers{QStringLiteral("110"), QStringLiteral("112"), QStringLiteral("119"),
+                                     QStringLiteral("120"), QStringLiteral("122"), QStringLiteral("999"),
+                                     QStringLiteral("911")};
+    return numbers;
+}
 
 const char* SipLineState::name(State state)
 {
@@ -43,8 +54,8 @@ int SipLineState::availability() const
 
 int SipLineState::keyPeriodMs() const
 {
-    const int period = m_timing.toneOnMs + m_timing.toneOffMs;
-    return m_timing.inbandDtmf ? period : std::max(period, TelephoneEventMinPeriodMs);
+    const int period = m_rules.toneOnMs + m_rules.toneOffMs;
+    return m_rules.inbandDtmf ? period : std::max(period, TelephoneEventMinPeriodMs);
 }
 
 SipLineState::Actions SipLineState::opened(bool peerToPeer, qint64 now)
@@ -86,9 +97,21 @@ SipLineState::Actions SipLineState::keys(const QString& keys, const QString& dia
         actions.result = UBOX_ERR_INVALID_ARGUMENT;
         return finish(actions, now);
     }
-    if (m_endedAtMs >= 0 && now - m_endedAtMs < EndedCallQuietMs) {
-        m_endedAtMs = now;
-        actions.result = UBOX_ERR_DEVICE_BUSY;
+    // Only meant calls: the keys that follow a call that ended (a batch's next answer, an ID-card
+    // number) must never become a call, and through a gateway that dials digit by digit an ID card
+    // issued in Beijing starts with the police's number.
+    for (const QString& emergency : emergencyNumbers()) {
+        if (keys.startsWith(emergency)) {
+            actions.result = UBOX_ERR_INVALID_ARGUMENT;
+            actions.reason = QStringLiteral("线路不拨打以紧急号码 %1 开头的号码 (%2)").arg(emergency, keys);
+            return finish(actions, now);
+        }
+    }
+    if (!m_callable.isValid() || !m_callable.match(keys).hasMatch()) {
+        actions.result = UBOX_ERR_INVALID_ARGUMENT;
+        actions.reason = QStringLiteral("号码 %1 不在设置 Sip/Callable 允许拨打的号码之内,线路未拨出。"
+                                        "如需拨打此号码,请在 Velmora.ini 的 [Sip] 中修改 Callable")
+                             .arg(keys);
         return finish(actions, now);
     }
     // A call starts with silence, whatever the last one sent.
@@ -107,8 +130,10 @@ SipLineState::Actions SipLineState::dialed(bool taken, bool gone, qint64 now)
 {
     Actions actions;
     if (taken) {
-        // The number went out whole with the call's request: dialing is complete.
-        actions.events.append(Event{UBOX_EVENT_DIALING_COMPLETE});
+        // The number went out whole with the call's request: dialing is complete (unless the call has
+        // already ended, which the stack may tell before its answer to the command).
+        if (inCall())
+            actions.events.append(Event{UBOX_EVENT_DIALING_COMPLETE});
     } else {
         if (m_state == State::Calling)
             enter(State::OffHook);
@@ -130,11 +155,37 @@ SipLineState::Actions SipLineState::registered(qint64 now)
     return finish(actions, now);
 }
 
-SipLineState::Actions SipLineState::registrationFailed(qint64 now)
+QString SipLineState::registrationFailure(const QString& detail)
+{
+    const int status = detail.section(QLatin1Char(' '), 0, 0).toInt();
+    QString what;
+    if (status == 401 || status == 403 || status == 407)
+        what = QStringLiteral("注册服务器拒绝了账号或密码,请检查 Sip/Account 和 Sip/Password");
+    else if (status == 404)
+        what = QStringLiteral("注册服务器上没有这个账号,请检查 Sip/Account");
+    else if (status == 408 || detail.contains(QLatin1String("timed out"), Qt::CaseInsensitive))
+        what = QStringLiteral("注册服务器没有回答,请检查网络和 Sip/Account 中的服务器地址");
+    else if (status >= 300)
+        what = QStringLiteral("注册服务器拒绝了注册");
+    else
+        what = QStringLiteral("无法连接注册服务器,请检查网络和 Sip/Account 中的服务器地址");
+    return QStringLiteral("SIP 注册失败: %1 (%2)").arg(what, detail.isEmpty() ? QStringLiteral("?") : detail);
+}
+
+SipLineState::Actions SipLineState::registrationUnanswered(int waitedMs, qint64 now)
+{
+    Actions actions = registrationFailed(QStringLiteral("no answer in %1 s").arg(waitedMs / 1000), now);
+    actions.reason = QStringLiteral("SIP 注册失败: 注册服务器 %1 秒内没有回答,请检查网络和 Sip/Account 中的服务器地址")
+                         .arg(waitedMs / 1000);
+    return actions;
+}
+
+SipLineState::Actions SipLineState::registrationFailed(const QString& detail, qint64 now)
 {
     Actions actions;
     if (m_state == State::Gone)
         return finish(actions, now);
+    actions.reason = registrationFailure(detail);
     m_registered = false;
     // Told once, whether the registration was lost or never made.
     if (!m_removalReported) {
@@ -169,13 +220,12 @@ SipLineState::Actions SipLineState::callEstablished(qint64 now)
     return actions;
 }
 
-void SipLineState::endCall(Actions& actions, qint64 now)
+void SipLineState::endCall(Actions& actions)
 {
     m_pending.clear();
     m_endsAtMs.clear();
     m_eventKeys.clear();
     m_sourceIsTones = false;
-    m_endedAtMs = now;
     actions.callEnded = true;
 }
 
@@ -185,7 +235,7 @@ SipLineState::Actions SipLineState::callClosed(qint64 now)
     if (!inCall())
         return finish(actions, now);
     const bool wasTalking = m_state == State::Talking;
-    endCall(actions, now);
+    endCall(actions);
     enter(m_registered ? State::Idle : State::Unavailable);
     // A call that never got through sounds busy, as a line does; then the line is back on hook.
     if (!wasTalking)
@@ -208,7 +258,7 @@ SipLineState::Actions SipLineState::stackGone(qint64 now)
     if (m_state == State::Gone)
         return finish(actions, now);
     const bool callWasUp = inCall();
-    endCall(actions, now);
+    endCall(actions);
     enter(State::Gone);
     if (callWasUp)
         actions.events.append(Event{UBOX_EVENT_ON_HOOK});
@@ -226,7 +276,7 @@ SipLineState::Actions SipLineState::tick(qint64 now)
     while (!m_pending.empty() && now >= std::max(m_keysEndMs, m_pending.front().givenAtMs)) {
         const QString keys = m_pending.front().keys;
         m_pending.pop_front();
-        if (m_timing.inbandDtmf) {
+        if (m_rules.inbandDtmf) {
             actions.tones = keys;
             m_sourceIsTones = true;
             m_sourceSinceMs = now;

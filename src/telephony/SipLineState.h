@@ -3,7 +3,9 @@
 #include "telephony/UboxU.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <deque>
@@ -28,12 +30,19 @@ public:
         Gone,         // the stack has gone
     };
 
-    struct Timing
+    struct Rules
     {
         bool inbandDtmf = false;
         int toneOnMs = 100;
         int toneOffMs = 100;
+        // The numbers a new call may be placed to, as a pattern over the dialed digits.
+        QString callable = QString::fromLatin1(DefaultCallable);
     };
+
+    // The booking line, with an area code in front or without.
+    static constexpr char DefaultCallable[] = "^(0[0-9]{2,3})?95105105$";
+    // Whatever the pattern allows, no new call goes to digits that begin with one of these.
+    static const QStringList& emergencyNumbers();
 
     struct Event
     {
@@ -53,6 +62,7 @@ public:
     struct Actions
     {
         int result = UBOX_SUCCESS;  // the operation's result code
+        QString reason;             // why the operation was refused, for the user; empty when it was not
         QList<Event> events;        // to report, in order
         QList<Command> commands;    // for the stack, in order
         QString tones;              // in band: keys whose tones become the call's source now
@@ -61,9 +71,6 @@ public:
         qint64 nextTickAtMs = -1;   // when (on the clock of now) to call tick() next; -1 when nothing waits
     };
 
-    // After a call has ended, keys place no new call until the line has been quiet this long: the
-    // program's next keys (a batch's next answer, say) are meant for the call that ended.
-    static constexpr qint64 EndedCallQuietMs = 10000;
     // The stack sends each telephone event for at least twelve packets of 20 ms, whatever the tone's
     // length: one key takes at least this long.
     static constexpr int TelephoneEventMinPeriodMs = 260;
@@ -75,8 +82,8 @@ public:
     static constexpr qint64 SourceRenewMs = 20000;
     static constexpr qint64 SourceCheckMs = 1000;
 
-    SipLineState() = default;
-    explicit SipLineState(Timing timing) : m_timing(timing) {}
+    SipLineState() : SipLineState(Rules{}) {}
+    explicit SipLineState(Rules rules);
 
     State state() const { return m_state; }
     static const char* name(State state);
@@ -96,12 +103,18 @@ public:
 
     // The stack's events.
     Actions registered(qint64 now);
-    Actions registrationFailed(qint64 now);
+    // detail: the stack's word for it, a SIP status ("403 Forbidden") or a system error.
+    Actions registrationFailed(const QString& detail, qint64 now);
+    // The registrar gave no answer in time to the line's first registration.
+    Actions registrationUnanswered(int waitedMs, qint64 now);
     Actions callIncoming(qint64 now);
     Actions callEstablished(qint64 now);
     Actions callClosed(qint64 now);
     Actions farEndKey(char key, qint64 now);
     Actions stackGone(qint64 now);
+
+    // Why a registration failed, in words for the user, from the stack's detail.
+    static QString registrationFailure(const QString& detail);
 
     // The clock: keys that are due go out, sends that have sounded are reported, the source is kept.
     Actions tick(qint64 now);
@@ -116,10 +129,11 @@ private:
     void enter(State next);
     bool inCall() const { return m_state == State::Calling || m_state == State::Talking; }
     int keyPeriodMs() const;
-    void endCall(Actions& actions, qint64 now);
+    void endCall(Actions& actions);
     Actions finish(Actions actions, qint64 now) const;
 
-    Timing m_timing;
+    Rules m_rules;
+    QRegularExpression m_callable;
     State m_state = State::Starting;
     bool m_registered = false;
     bool m_removalReported = false;
@@ -129,7 +143,6 @@ private:
     QString m_eventKeys;            // telephone-event keys still to go, one per period
     qint64 m_nextEventKeyMs = 0;
     qint64 m_keysEndMs = 0;
-    qint64 m_endedAtMs = -1;
     bool m_sourceIsTones = false;
     qint64 m_sourceSinceMs = 0;
 };

@@ -1,7 +1,10 @@
 #include "telephony/SipSettings.h"
 
 #include "platform/Settings.h"
+#include "telephony/SipLineState.h"
 #include "telephony/UboxU.h"
+
+#include <QRegularExpression>
 
 namespace {
 

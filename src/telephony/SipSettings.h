@@ -16,6 +16,7 @@ struct SipSettings
     bool inbandDtmf = false;
     int toneOnMs = 100;
     int toneOffMs = 100;
+    QString callable;  // the pattern of the numbers a new call may go to
     // The first key whose value is out of its range or not a number; empty when every value is usable.
     QString invalidKey;
 

@@ -41,9 +41,15 @@ int SipUbox::open(UboxEventFunction eventFunction, int /*reserved*/)
         return UBOX_ERR_INVALID_ARGUMENT;
     if (m_agent)
         return UBOX_SUCCESS;
+    m_lastReason.clear();
     const SipSettings settings = ReadSipSettings();
-    if (const int code = CheckSipSettings(settings))
+    if (const int code = CheckSipSettings(settings)) {
+        m_lastReason = (settings.invalidKey.isEmpty()
+                            ? QStringLiteral("Velmora.ini 中 [Sip] 的设置有误,请按 README 的设置表检查")
+                            : QStringLiteral("Velmora.ini 中的设置 %1 超出范围或格式有误").arg(settings.invalidKey))
+                           .toUtf8();
         return code;
+    }
 
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("SIP line"));
@@ -51,6 +57,7 @@ int SipUbox::open(UboxEventFunction eventFunction, int /*reserved*/)
     m_agent->moveToThread(m_thread);
     m_thread->start();
     const int code = OnAgentThread(m_agent, [&] { return m_agent->start(settings); });
+    m_lastReason = m_agent->lastReason().toUtf8();
     if (code != UBOX_SUCCESS)
         shutDown();
     return code;
@@ -89,12 +96,19 @@ int SipUbox::onLine(UBOX_HANDLE handle, bool needsLine, F&& operation)
     if (handle != DeviceHandle)
         return UBOX_ERR_INVALID_HANDLE;
     return OnAgentThread(m_agent, [&] {
-        if (needsLine) {
-            if (const int code = m_agent->availability())
-                return code;
-        }
-        return operation(*m_agent);
+        m_agent->clearReason();
+        int code = needsLine ? m_agent->availability() : UBOX_SUCCESS;
+        if (code == UBOX_SUCCESS)
+            code = operation(*m_agent);
+        m_lastReason = m_agent->lastReason().toUtf8();
+        return code;
     });
+}
+
+QByteArray SipUbox::lastReason()
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastReason;
 }
 
 int SipUbox::getWorkMode()

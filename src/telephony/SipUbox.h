@@ -39,6 +39,7 @@ public:
     int sendDtmf(UBOX_HANDLE handle, const char* digits) override;
     int recordFile(UBOX_HANDLE handle, const char* path, int reserved) override;
     int stopRecord(UBOX_HANDLE handle) override;
+    QByteArray lastReason() override;
 
 private:
     SipUbox() = default;
@@ -52,4 +53,5 @@ private:
     std::mutex m_mutex;
     QThread* m_thread = nullptr;
     BaresipAgent* m_agent = nullptr;
+    QByteArray m_lastReason;  // of the last operation that failed, kept after the agent has gone
 };

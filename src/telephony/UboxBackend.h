@@ -2,6 +2,8 @@
 
 #include "telephony/UboxU.h"
 
+#include <QByteArray>
+
 // What answers the voice box operations of UboxU: the built-in simulated box now; the vendor's own
 // library loaded at run time, or dialing over SIP, later. Each operation has the meaning and the
 // result codes given in UboxU.h. An implementation may throw; the operations of UboxU turn that into
@@ -20,4 +22,6 @@ public:
     virtual int sendDtmf(UBOX_HANDLE handle, const char* digits) = 0;
     virtual int recordFile(UBOX_HANDLE handle, const char* path, int reserved) = 0;
     virtual int stopRecord(UBOX_HANDLE handle) = 0;
+    // Why the last operation failed, in words for the user (UTF-8); empty when the box does not say.
+    virtual QByteArray lastReason() { return {}; }
 };

@@ -6,6 +6,7 @@
 #include "telephony/SipUbox.h"
 #include "telephony/UboxBackend.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <type_traits>
@@ -96,4 +97,17 @@ int UBOX_CALL ubox_record_file(UBOX_HANDLE handle, const char* path, int reserve
 int UBOX_CALL ubox_stop_record(UBOX_HANDLE handle)
 {
     return Answer([&](UboxBackend& box) { return box.stopRecord(handle); });
+}
+
+int UBOX_CALL ubox_get_last_reason(char* text, int size)
+{
+    return Answer([&](UboxBackend& box) {
+        const QByteArray reason = box.lastReason();
+        if (text && size > 0) {
+            const int n = std::min(int(reason.size()), size - 1);
+            std::copy_n(reason.constData(), n, text);
+            text[n] = '\0';
+        }
+        return int(reason.size());
+    });
 }

@@ -85,3 +85,8 @@ int UBOX_CALL ubox_send_dtmf(UBOX_HANDLE handle, const char* digits);
 int UBOX_CALL ubox_record_file(UBOX_HANDLE handle, const char* path, int reserved);
 // Ends the recording and closes its file; harmless without one.
 int UBOX_CALL ubox_stop_record(UBOX_HANDLE handle);
+
+// Not in the vendor's library: why the last operation failed, in words for the user, as UTF-8 into text
+// (at most size bytes, the last a zero). The length of the whole reason, 0 when there is none (the
+// simulated box gives none; the SIP line names a refused registration, a number it will not call).
+int UBOX_CALL ubox_get_last_reason(char* text, int size);

@@ -28,6 +28,9 @@ int WavRecording::create(const QString& path, std::unique_ptr<WavRecording>& rec
 #endif
     if (!file)
         return UBOX_ERR_CANNOT_CREATE_FILE;
+    // The header follows every write, so a program that ends abruptly leaves a file that plays to
+    // its last write.
+    sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     recording.reset(new WavRecording(file));
     return UBOX_SUCCESS;
 }

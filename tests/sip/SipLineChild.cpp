@@ -1,5 +1,6 @@
-// Opens the SIP line of the application folder given first and, when a number follows, calls it; then
-// says "ready" and waits to be killed, as a program that crashes in the middle of a call.
+// Opens the SIP line of the application folder given first and, when a number follows, calls it and
+// records the call into the file named third; then says "ready" and waits to be killed, as a program
+// that crashes in the middle of a call.
 #include "platform/AppFolder.h"
 #include "telephony/SipUbox.h"
 #include "telephony/UboxU.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     if (opened == UBOX_SUCCESS && argc > 2) {
         ubox_soft_hook_off(SipUbox::DeviceHandle);
         dialed = ubox_send_dtmf(SipUbox::DeviceHandle, argv[2]);
+        if (dialed == UBOX_SUCCESS && argc > 3 && ubox_record_file(SipUbox::DeviceHandle, argv[3], 0) < 1)
+            dialed = UBOX_ERR_CANNOT_CREATE_FILE;
     }
     std::printf("%s %d %d\n", opened == UBOX_SUCCESS && dialed == UBOX_SUCCESS ? "ready" : "failed", opened, dialed);
     std::fflush(stdout);

@@ -425,15 +425,28 @@ private slots:
         QCOMPARE(SendDialString(Handle, Text("1*9#"), {}), UBOX_SUCCESS);
         QTRY_COMPARE_WITH_TIMEOUT(callee.telephoneEventKeys(), Text("1*9#"), 5000);
         QVERIFY(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK));
+        const QString first = m_app.filePath(Text("first.wav"));
+        QCOMPARE(ubox_record_file(Handle, first.toUtf8().constData(), 0), 1);
+        QTest::qWait(300);
 
-        // The callee hangs up: the line is on hook. Keys that follow at once were meant for the call
-        // that ended (an ID-card number, say) and must not be dialed as a number.
+        // The callee hangs up: the line is on hook. Keys that follow were meant for the call that ended
+        // (an ID-card number, say) and are not dialed as a number, with the reason; the callable number
+        // is called again at once.
         callee.command("hangup");
         QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 5000);
         QVERIFY(!ReportedEvents().contains(UBOX_EVENT_BUSY_TONE));
         QCOMPARE(ubox_get_line_state(Handle), 0);
-        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_ERR_DEVICE_BUSY);
+        // The recording ended with its call: the next starts at once, in a file of its own.
+        QVERIFY(ReadWav(first).samples.size() >= std::size_t(200 * LineSamplesPerMs));
+        const QString second = m_app.filePath(Text("second.wav"));
+        QCOMPARE(ubox_record_file(Handle, second.toUtf8().constData(), 0), 1);
+        QCOMPARE(SendDialString(Handle, Text("110101199003070011#"), {}), UBOX_ERR_INVALID_ARGUMENT);
+        char reason[256];
+        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+        QVERIFY2(QString::fromUtf8(reason).contains(Text("110")), reason);
         QCOMPARE(ubox_get_line_state(Handle), 1);  // off hook, not calling
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QCOMPARE(ubox_get_line_state(Handle), 2);
     }
 
     // A call that does not get through sounds busy and leaves the line on hook.
@@ -476,17 +489,21 @@ private slots:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("expires");
+        QTest::addColumn<int>("opened");
         QTest::addColumn<QList<int>>("events");
-        QTest::newRow("registered") << RegistrarPassword << 600 << QList<int>{UBOX_EVENT_DEVICE_FOUND};
-        QTest::newRow("wrong password") << Text("not-the-password") << 600 << QList<int>{UBOX_EVENT_DEVICE_REMOVED};
+        QTest::newRow("registered") << RegistrarPassword << 600 << UBOX_SUCCESS << QList<int>{UBOX_EVENT_DEVICE_FOUND};
+        // A refused account does not open; the reason says what to check.
+        QTest::newRow("wrong password") << Text("not-the-password") << 600 << UBOX_ERR_DEVICE_NOT_FOUND
+                                        << QList<int>{UBOX_EVENT_DEVICE_REMOVED};
         QTest::newRow("registration lost")
-            << RegistrarPassword << 1 << QList<int>{UBOX_EVENT_DEVICE_FOUND, UBOX_EVENT_DEVICE_REMOVED};
+            << RegistrarPassword << 1 << UBOX_SUCCESS << QList<int>{UBOX_EVENT_DEVICE_FOUND, UBOX_EVENT_DEVICE_REMOVED};
     }
 
     void registration()
     {
         QFETCH(QString, password);
         QFETCH(int, expires);
+        QFETCH(int, opened);
         QFETCH(QList<int>, events);
         if (QStandardPaths::findExecutable(Text("sipp")).isEmpty())
             QFAIL("sipp is not installed: scripts/install-deps installs it (package sip-tester)");
@@ -496,7 +513,13 @@ private slots:
                 {{Text("Sip/Peer"), QString()},
                  {Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(registrar.port())},
                  {Text("Sip/Password"), password}});
-        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QCOMPARE(ubox_open(Collect, 0), opened);
+        char reason[512];
+        if (opened != UBOX_SUCCESS) {
+            QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+            QVERIFY2(QString::fromUtf8(reason).contains(Text("Sip/Password")), reason);
+            return;
+        }
         QTRY_COMPARE_WITH_TIMEOUT(ReportedEvents(), events, 5000);
 
         if (events.last() == UBOX_EVENT_DEVICE_FOUND) {
@@ -505,6 +528,9 @@ private slots:
         } else {
             QCOMPARE(ubox_soft_hook_off(Handle), UBOX_ERR_DEVICE_NOT_FOUND);
             QCOMPARE(ubox_send_dtmf(Handle, "95105"), UBOX_ERR_DEVICE_NOT_FOUND);
+            // Why, for the user: the registration that was lost.
+            QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+            QVERIFY2(QString::fromUtf8(reason).startsWith(QStringLiteral("SIP 注册失败")), reason);
             QCOMPARE(ubox_get_line_state(Handle), 0);
         }
         // While the registrar is there to answer the line's last REGISTER.
@@ -605,14 +631,21 @@ private slots:
 
         QProcess program;
         QStringList arguments{childApp.path()};
+        const QString recording = childApp.filePath(Text("call.wav"));
         if (inCall)
-            arguments << CalleeNumber;
+            arguments << CalleeNumber << recording;
         program.start(QString::fromUtf8(VELMORA_SIP_LINE_CHILD), arguments);
         QVERIFY(program.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 15000);
-        QCOMPARE(program.readLine().left(5), QByteArray("ready"));
-        if (inCall)
+        if (inCall) {
+            QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 15000);
+            QCOMPARE(program.readLine().left(5), QByteArray("ready"));
             QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_ESTABLISHED")), 5000);
+            // The callee says its key 2.5 s after it answered.
+            QTest::qWait(3500);
+        }
+        // With a silent registrar the program is still opening the line, its stack waiting for an answer.
+        QTRY_COMPARE_WITH_TIMEOUT(ChildrenNamed(program.processId(), Text("baresip")).size(), 1, 10000);
+        QTest::qWait(500);
         const QList<qint64> stacks = ChildrenNamed(program.processId(), Text("baresip"));
         QCOMPARE(stacks.size(), 1);
         const QString folder = StackFolder(stacks.first());
@@ -622,6 +655,14 @@ private slots:
         QVERIFY(program.waitForFinished(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!Running(stacks.first()), 2000);
         QVERIFY(QDir(folder).exists());
+        if (inCall) {
+            // The recording plays up to the kill, within a second: the callee's key is in it.
+            const Wav recorded = ReadWav(recording);
+            QCOMPARE(recorded.sampleRate, 8000);
+            QVERIFY2(recorded.samples.size() > std::size_t(2500 * LineSamplesPerMs),
+                     qPrintable(QString::number(recorded.samples.size())));
+            QVERIFY(DecodeDtmf(recorded.samples).contains('D'));
+        }
 
         useLine(FreeUdpPort(), {});
         QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
@@ -640,6 +681,9 @@ private slots:
         const int missing = ubox_open(Collect, 0);
         qputenv("PATH", path);
         QCOMPARE(missing, UBOX_ERR_DEVICE_NOT_FOUND);
+        char reason[256];
+        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+        QVERIFY2(QString::fromUtf8(reason).contains(Text("baresip-core")), reason);
         // Settings that would change the stack's configuration.
         useLine(FreeUdpPort(), {{Text("Sip/Password"), Text("x;regint=1")},
                                 {Text("Sip/Peer"), QString()},
@@ -680,6 +724,7 @@ private:
         settings.setValue(Text("VoiceBox/Backend"), Text("sip"));
         settings.setValue(Text("Sip/Peer"), Text("127.0.0.1:") + QString::number(port));
         settings.setValue(Text("Sip/Listen"), Text("127.0.0.1:") + QString::number(FreeUdpPort()));
+        settings.setValue(Text("Sip/Callable"), Text("^") + CalleeNumber + Text("$"));
         for (const auto& [key, value] : more)
             settings.setValue(key, value);
     }

@@ -14,6 +14,8 @@ QString Trace(qint64 at, const SipLineState::Actions& actions)
     const QString time = QString::number(at) + QLatin1Char(':');
     if (actions.result != UBOX_SUCCESS)
         parts << time + QStringLiteral("r%1").arg(actions.result);
+    if (!actions.reason.isEmpty())
+        parts << time + QStringLiteral("why");
     for (const SipLineState::Command& command : actions.commands)
         parts << time + command.name + (command.params.isEmpty() ? QString() : QLatin1Char('=') + command.params);
     if (!actions.tones.isEmpty())
@@ -66,7 +68,7 @@ QString Run(SipLineState& line, const QString& script)
         } else if (step == QLatin1String("regok")) {
             record(at, line.registered(at));
         } else if (step == QLatin1String("regfail")) {
-            record(at, line.registrationFailed(at));
+            record(at, line.registrationFailed(arg, at));
         } else if (step == QLatin1String("incoming")) {
             record(at, line.callIncoming(at));
         } else if (step == QLatin1String("answered")) {
@@ -105,19 +107,19 @@ private slots:
         QTest::newRow("granted") << false << "0 open; 100 regok; 150 regok"
                                  << "100:e1"
                                  << "Idle";
-        QTest::newRow("refused") << false << "0 open; 100 regfail; 200 hookoff; 300 keys:1; 400 regfail"
-                                 << "100:e2 | 200:r-2 | 300:r-2"
+        QTest::newRow("refused") << false << "0 open; 100 regfail:403; 200 hookoff; 300 keys:1; 400 regfail:403"
+                                 << "100:why 100:e2 | 200:r-2 | 300:r-2 | 400:why"
                                  << "Unavailable";
         QTest::newRow("not yet answered") << false << "0 open; 50 hookoff"
                                           << "50:r-2"
                                           << "Starting";
         QTest::newRow("lost, then granted again")
-            << false << "0 open; 100 regok; 5000 regfail; 5100 hookoff; 9000 regok; 9100 hookoff"
-            << "100:e1 | 5000:e2 | 5100:r-2 | 9000:e1"
+            << false << "0 open; 100 regok; 5000 regfail:408; 5100 hookoff; 9000 regok; 9100 hookoff"
+            << "100:e1 | 5000:why 5000:e2 | 5100:r-2 | 9000:e1"
             << "OffHook";
         QTest::newRow("refresh failing in a call keeps the call, the line goes with it")
-            << false << call + "1000 answered; 2000 regfail; 2100 keys:1; 2999 run; 3000 closed; 3100 hookoff"
-            << placed + " | 1000:e12 | 2000:e2 | 2100:sndcode=1 | 2360:e28 | 3000:ended 3000:e30 | 3100:r-2"
+            << false << call + "1000 answered; 2000 regfail:403; 2100 keys:1; 2999 run; 3000 closed; 3100 hookoff"
+            << placed + " | 1000:e12 | 2000:why 2000:e2 | 2100:sndcode=1 | 2360:e28 | 3000:ended 3000:e30 | 3100:r-2"
             << "Unavailable";
         QTest::newRow("a peer is there at once") << false << "0 openpeer; 10 hookoff"
                                                  << "0:e1"
@@ -131,21 +133,34 @@ private slots:
             << false << call + "900 answered; 5000 closed" << placed + " | 900:e12 | 5000:ended 5000:e30"
             << "Idle";
         QTest::newRow("the stack refused the dial")
-            << false << "0 openpeer; 10 hookoff; 20 keys:123; 20 dialfail; 30 keys:1"
-            << "0:e1 | 20:dial=sip:123@pbx 20:silence | 20:r-4 | 30:dial=sip:1@pbx 30:silence"
-            << "Calling";
+            << false << "0 openpeer; 10 hookoff; 20 keys:95105105; 20 dialfail; 30 keys:1"
+            << "0:e1 | 20:dial=sip:95105105@pbx 20:silence | 20:r-4 | 30:r-4 30:why"
+            << "OffHook";
         QTest::newRow("keys on a line on hook place no call") << false << "0 openpeer; 10 keys:110"
                                                               << "0:e1 | 10:r-4"
                                                               << "Idle";
-        QTest::newRow("no redial while the ended call's keys may still come")
-            << false << call + "900 closed; 1000 hookoff; 5000 keys:1; 14000 keys:1; 24001 keys:95105105"
-            << placed + " | 900:ended 900:e27 900:e30 | 5000:r-13 | 14000:r-13 | " +
-                   "24001:dial=sip:95105105@pbx 24001:silence"
+        // Only meant calls: after a call ended, the keys meant for it (a batch's "1", an ID-card
+        // number) are refused on the line that the program takes off hook again; the booking line, with
+        // or without an area code, is called at once.
+        QTest::newRow("after a call, stray keys are no call")
+            << false
+            << call + "900 closed; 1000 hookoff; 1000 keys:1; 1100 keys:110101199003070011#; 1200 keys:01095105105"
+            << placed + " | 900:ended 900:e27 900:e30 | 1000:r-4 1000:why | 1100:r-4 1100:why | " +
+                   "1200:dial=sip:01095105105@pbx 1200:silence"
             << "Calling";
+        QTest::newRow("numbers the pattern does not allow")
+            << false
+            << "0 openpeer; 10 hookoff; 20 keys:12306; 30 keys:095105105; 40 keys:0101095105105; 50 keys:9510510"
+            << "0:e1 | 20:r-4 20:why | 30:r-4 30:why | 40:r-4 40:why | 50:r-4 50:why"
+            << "OffHook";
         QTest::newRow("a call ringing in is turned away, unless ours is up")
-            << false << "0 openpeer; 10 incoming; 20 hookoff; 30 keys:1; 30 dialok; 40 incoming"
-            << "0:e1 | 10:hangup | 30:dial=sip:1@pbx 30:silence | 30:e28"
+            << false << "0 openpeer; 10 incoming; 20 hookoff; 30 keys:95105105; 30 dialok; 40 incoming"
+            << "0:e1 | 10:hangup | 30:dial=sip:95105105@pbx 30:silence | 30:e28"
             << "Calling";
+        QTest::newRow("the call ended before the stack answered the dial")
+            << false << "0 openpeer; 10 hookoff; 20 keys:95105105; 25 closed; 30 dialok"
+            << "0:e1 | 20:dial=sip:95105105@pbx 20:silence | 25:ended 25:e27 25:e30"
+            << "Idle";
         QTest::newRow("far-end keys during a call")
             << false << call + "900 answered; 1000 farkey:5" << placed + " | 900:e12 | 1000:e22/5"
             << "Talking";
@@ -177,9 +192,63 @@ private slots:
         QFETCH(QString, script);
         QFETCH(QString, expected);
         QFETCH(QString, state);
-        SipLineState line({inband, 100, 100});
+        SipLineState line({inband, 100, 100, QString::fromLatin1(SipLineState::DefaultCallable)});
         QCOMPARE(Run(line, script), expected);
         QCOMPARE(QString::fromLatin1(SipLineState::name(line.state())), state);
+    }
+
+    // An emergency number is never dialed, whatever the pattern allows.
+    void emergencyNumbersEvenWhenThePatternAllowsAll()
+    {
+        SipLineState line({false, 100, 100, QStringLiteral(".*")});
+        line.opened(true, 0);
+        line.hookOff(0);
+        for (const QString& number : SipLineState::emergencyNumbers()) {
+            const SipLineState::Actions refused = line.keys(number + QStringLiteral("0101"), DialUri, 10);
+            QCOMPARE(refused.result, UBOX_ERR_INVALID_ARGUMENT);
+            QVERIFY(refused.commands.isEmpty());
+            QVERIFY2(refused.reason.contains(number), qPrintable(refused.reason));
+        }
+        QCOMPARE(line.keys(QStringLiteral("12306"), DialUri, 20).commands.size(), 1);
+    }
+
+    // What the user reads: the setting to look at, and the stack's own words.
+    void reasonsNameWhatToCheck_data()
+    {
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("wrong password")
+            << "403 Forbidden"
+            << "SIP 注册失败: 注册服务器拒绝了账号或密码,请检查 Sip/Account 和 Sip/Password "
+               "(403 Forbidden)";
+        QTest::newRow("challenge not met") << "401 Unauthorized"
+                                           << "SIP 注册失败: 注册服务器拒绝了账号或密码,请检查 Sip/Account 和 "
+                                              "Sip/Password (401 Unauthorized)";
+        QTest::newRow("no such account") << "404 Not Found"
+                                         << "SIP 注册失败: 注册服务器上没有这个账号,请检查 Sip/Account (404 Not Found)";
+        QTest::newRow("no answer") << "Connection timed out"
+                                   << "SIP 注册失败: 注册服务器没有回答,请检查网络和 Sip/Account 中的服务器地址 "
+                                      "(Connection timed out)";
+        QTest::newRow("unreachable") << "Connection refused"
+                                     << "SIP 注册失败: 无法连接注册服务器,请检查网络和 Sip/Account 中的服务器地址 "
+                                        "(Connection refused)";
+    }
+
+    void reasonsNameWhatToCheck()
+    {
+        QFETCH(QString, detail);
+        QFETCH(QString, expected);
+        QCOMPARE(SipLineState::registrationFailure(detail), expected);
+    }
+
+    void aRefusedNumberNamesTheSetting()
+    {
+        SipLineState line;
+        line.opened(true, 0);
+        line.hookOff(0);
+        const QString reason = line.keys(QStringLiteral("1"), DialUri, 10).reason;
+        QCOMPARE(reason, QStringLiteral("号码 1 不在设置 Sip/Callable 允许拨打的号码之内,线路未拨出。"
+                                        "如需拨打此号码,请在 Velmora.ini 的 [Sip] 中修改 Callable"));
     }
 };
 
