@@ -130,8 +130,8 @@ bool BaresipAgent::writeConfiguration()
         return false;
     // The stack loads modules from one folder: the system's that the line uses and the program's own
     // channel, and no others.
-    const QStringList wanted{QStringLiteral("g711.so"), QStringLiteral("aufile.so"), QStringLiteral("aubridge.so"),
-                             QStringLiteral("sndfile.so"), QStringLiteral("menu.so")};
+    const QStringList wanted{QStringLiteral("g711.so"),    QStringLiteral("aufile.so"), QStringLiteral("aubridge.so"),
+                             QStringLiteral("sndfile.so"), QStringLiteral("menu.so"),   QStringLiteral("alsa.so")};
     for (const QString& module : wanted) {
         if (!QFile::link(QDir(QString::fromLatin1(SystemModules)).filePath(module), modules.filePath(module)))
             return false;
@@ -139,20 +139,23 @@ bool BaresipAgent::writeConfiguration()
     if (!QFile::link(BaresipControl::modulePath(), modules.filePath(QStringLiteral("velmora_pipe.so"))))
         return false;
 
-    // G.711 only: the call's audio stays at 8 kHz, as the recordings are. The player is a bridge end
-    // that nothing reads, so no sound device is needed.
+    // G.711 only: the call's audio stays at 8 kHz, as the recordings are. The far end is heard on the
+    // desktop's sound output (ALSA's default device, which PipeWire and PulseAudio serve), or on the
+    // device the settings name; with none, the player is a bridge end that nothing reads. A device that
+    // cannot be opened costs the call nothing but its sound.
     QByteArray text;
     text += "poll_method\tepoll\n";
     // The line places one call at a time and takes none: others are turned away busy.
     text += "call_max_calls\t1\n";
     if (!m_settings.listen.isEmpty())
         text += "sip_listen\t" + m_settings.listen.toUtf8() + "\n";
-    text += "audio_player\taubridge,velmora-player\n";
+    text += m_settings.hasSpeaker() ? "audio_player\talsa," + m_settings.speaker.toUtf8() + "\n"
+                                    : QByteArray("audio_player\taubridge,velmora-player\n");
     text += "audio_alert\taubridge,velmora-alert\n";
     text += "audio_source\taufile," + QFile::encodeName(SilencePath(*m_folder)) + "\n";
     text += "snd_path\t" + QFile::encodeName(calls) + "\n";
     text += "module_path\t" + QFile::encodeName(modules.path()) + "\n";
-    for (const char* module : {"g711.so", "aufile.so", "aubridge.so", "sndfile.so"})
+    for (const char* module : {"g711.so", "aufile.so", "aubridge.so", "sndfile.so", "alsa.so"})
         text += QByteArray("module\t") + module + "\n";
     text += "module_app\tmenu.so\nmodule_app\tvelmora_pipe.so\n";
 

@@ -50,6 +50,18 @@ bool IsSipUser(const QString& user)
     return true;
 }
 
+// An ALSA device name such as default, pulse, hw:0,0 or plughw:CARD=PCH,DEV=0.
+bool IsAlsaDevice(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        if (!IsAsciiAlnum(c) && !QStringLiteral("_-.:,=").contains(c))
+            return false;
+    }
+    return true;
+}
+
 // A host name, an IPv4 address or a bracketed IPv6 address, optionally followed by ":" and a port.
 bool IsHostPort(const QString& text)
 {
@@ -131,6 +143,14 @@ SipSettings ReadSipSettings()
         Number("Sip/ToneOnMs", settings.toneOnMs, SipSettings::MinToneMs, SipSettings::MaxToneMs, settings.invalidKey);
     settings.toneOffMs = Number("Sip/ToneOffMs", settings.toneOffMs, SipSettings::MinToneMs, SipSettings::MaxToneMs,
                                 settings.invalidKey);
+    const QString speaker = Text("Sip/Speaker").trimmed();
+    if (!speaker.isEmpty())
+        settings.speaker = speaker;
+    settings.callable = Text("Sip/Callable");
+    if (settings.callable.isEmpty())
+        settings.callable = QString::fromLatin1(SipLineState::DefaultCallable);
+    else if (!QRegularExpression(settings.callable).isValid() && settings.invalidKey.isEmpty())
+        settings.invalidKey = QStringLiteral("Sip/Callable");
     return settings;
 }
 
@@ -144,6 +164,8 @@ int CheckSipSettings(const SipSettings& settings)
     if (!settings.invalidKey.isEmpty() || !IsPlainValue(settings.password))
         return UBOX_ERR_INVALID_ARGUMENT;
     if (!settings.listen.isEmpty() && !IsHostPort(settings.listen))
+        return UBOX_ERR_INVALID_ARGUMENT;
+    if (!IsAlsaDevice(settings.speaker))
         return UBOX_ERR_INVALID_ARGUMENT;
     if (settings.isPeerToPeer())
         return IsHostPort(settings.peer) ? UBOX_SUCCESS : UBOX_ERR_INVALID_ARGUMENT;

@@ -16,7 +16,13 @@ struct SipSettings
     bool inbandDtmf = false;
     int toneOnMs = 100;
     int toneOffMs = 100;
-    QString callable;  // the pattern of the numbers a new call may go to
+    QString callable;  // the pattern of the numbers a new call may go to (Sip/Callable)
+    // Where the far end is heard: "default" (the desktop's sound output), an ALSA device name, or
+    // "none".
+    QString speaker = QStringLiteral("default");
+
+    // True when the far end is to be heard.
+    bool hasSpeaker() const { return speaker.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0; }
     // The first key whose value is out of its range or not a number; empty when every value is usable.
     QString invalidKey;
 

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,7 +32,10 @@
 #include <memory>
 #include <mutex>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -412,6 +416,45 @@ private slots:
         QCOMPARE(keys.replace('D', ""), QByteArray("234#"));
     }
 
+    // The far end is heard on the speaker's device: here an ALSA device of the test's own that writes
+    // what it is given to a file.
+    void theFarEndIsHeard()
+    {
+        QTemporaryDir alsa;
+        const QString sink = alsa.filePath(Text("speaker.raw"));
+        QFile config(alsa.filePath(Text("asound.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("pcm.velmora_speaker {\n type file\n slave.pcm { type null }\n file \"" + QFile::encodeName(sink) +
+                     "\"\n format \"raw\"\n}\n");
+        config.close();
+        const QByteArray previous = qgetenv("ALSA_CONFIG_PATH");
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config.fileName()));
+
+        Callee callee;
+        QVERIFY(callee.start(true));
+        useLine(callee.port(), {{Text("Sip/Speaker"), Text("velmora_speaker")}});
+        const int opened = ubox_open(Collect, 0);
+        qputenv("ALSA_CONFIG_PATH", previous);
+        QCOMPARE(opened, UBOX_SUCCESS);
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK), 5000);
+        // The callee says its key 2.5 s after it answered.
+        QTest::qWait(4000);
+        ubox_close();
+
+        QFile raw(sink);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        std::vector<std::int16_t> written(std::size_t(bytes.size()) / 2);
+        std::memcpy(written.data(), bytes.constData(), written.size() * 2);
+        // A device without a clock takes sound as fast as it comes, so the player fills the gaps with
+        // silence; what was heard is what is not silent.
+        std::vector<std::int16_t> heard;
+        std::copy_if(written.begin(), written.end(), std::back_inserter(heard), [](std::int16_t s) { return s != 0; });
+        QVERIFY(heard.size() > std::size_t(50 * LineSamplesPerMs));
+        QCOMPARE(DecodeDtmf(heard), QByteArray("D"));
+    }
+
     // By default the keys go as telephone events, which the callee reports one by one.
     void telephoneEventsReachTheCallee()
     {
@@ -477,8 +520,11 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 5000);
         const QList<int> events = ReportedEvents();
-        QCOMPARE(events, (QList<int>{UBOX_EVENT_DEVICE_FOUND, UBOX_EVENT_DIALING_COMPLETE, UBOX_EVENT_BUSY_TONE,
-                                     UBOX_EVENT_ON_HOOK}));
+        // Dialing complete comes between, unless the stack told the end before it took the dial.
+        QList<int> ends = events;
+        ends.removeOne(UBOX_EVENT_DIALING_COMPLETE);
+        QCOMPARE(ends, (QList<int>{UBOX_EVENT_DEVICE_FOUND, UBOX_EVENT_BUSY_TONE, UBOX_EVENT_ON_HOOK}));
+        QVERIFY(events.size() == 3 || events.at(1) == UBOX_EVENT_DIALING_COMPLETE);
         QCOMPARE(ubox_get_line_state(Handle), 0);
     }
 
@@ -725,6 +771,8 @@ private:
         settings.setValue(Text("Sip/Peer"), Text("127.0.0.1:") + QString::number(port));
         settings.setValue(Text("Sip/Listen"), Text("127.0.0.1:") + QString::number(FreeUdpPort()));
         settings.setValue(Text("Sip/Callable"), Text("^") + CalleeNumber + Text("$"));
+        // No test sounds on the machine's own device; the speaker's test names one of its own.
+        settings.setValue(Text("Sip/Speaker"), Text("none"));
         for (const auto& [key, value] : more)
             settings.setValue(key, value);
     }

@@ -5,6 +5,7 @@
 #include "telephony/Netstring.h"
 #include "telephony/SipCallAudio.h"
 #include "telephony/SipFolder.h"
+#include "telephony/SipLineState.h"
 #include "telephony/SipSettings.h"
 #include "telephony/UboxU.h"
 
@@ -143,6 +144,8 @@ private slots:
                                   << "-100" << -1;
         QTest::newRow("not a number") << "Sip/ToneOffMs"
                                       << "fast" << -1;
+        QTest::newRow("a pattern that does not compile") << "Sip/Callable"
+                                                         << "^(95105105" << -1;
     }
 
     void numbersOutOfRangeAreRefused()
@@ -166,6 +169,9 @@ private slots:
         } else {
             QVERIFY(settings.invalidKey.isEmpty());
             QCOMPARE(key == QLatin1String("Sip/ToneOnMs") ? settings.toneOnMs : settings.toneOffMs, expected);
+            // Unset, the line calls the booking line alone, and is heard on the desktop's output.
+            QCOMPARE(settings.callable, QString::fromLatin1(SipLineState::DefaultCallable));
+            QCOMPARE(settings.speaker, QStringLiteral("default"));
             QCOMPARE(CheckSipSettings(settings), UBOX_SUCCESS);
         }
     }
