@@ -99,9 +99,11 @@ int BaresipAgent::start(const SipSettings& settings)
         stop();
         return UBOX_ERR_SYSTEM;
     }
-    // The password travels only over the channel, never into a file.
+    // The password travels only over the channel, apart from the account's address, never into a file.
     if (!m_control->start(program, m_folder->path(), StartTimeoutMs) ||
-        !m_control->command(QStringLiteral("uanew"), SipAccountLine(m_settings))) {
+        !m_control->command(QStringLiteral("velmora_ua"), SipAccountLine(m_settings),
+                            {{QStringLiteral("password"), m_settings.password},
+                             {QStringLiteral("register"), !m_settings.isPeerToPeer()}})) {
         m_reason = QStringLiteral("SIP 协议栈 baresip 未能启动");
         stop();
         return UBOX_ERR_DEVICE_NOT_FOUND;
@@ -270,7 +272,7 @@ void BaresipAgent::handleEvent(const QJsonObject& event)
     } else if (ours && type == QLatin1String("CALL_ESTABLISHED")) {
         apply(m_line.callEstablished(at));
     } else if (ours && type == QLatin1String("CALL_CLOSED")) {
-        apply(m_line.callClosed(at));
+        apply(m_line.callClosed(event.value(QStringLiteral("param")).toString(), at));
     } else if (ours && type == QLatin1String("CALL_DTMF_START")) {
         const QString key = event.value(QStringLiteral("param")).toString();
         if (key.size() == 1)

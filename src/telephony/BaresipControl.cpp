@@ -101,9 +101,10 @@ qint64 BaresipControl::processId() const
     return m_process ? m_process->processId() : 0;
 }
 
-void BaresipControl::write(const QString& name, const QString& params, const QByteArray& token)
+void BaresipControl::write(const QString& name, const QString& params, const QByteArray& token, const QJsonObject& more)
 {
-    QJsonObject message{{QStringLiteral("command"), name}};
+    QJsonObject message = more;
+    message.insert(QStringLiteral("command"), name);
     if (!params.isEmpty())
         message.insert(QStringLiteral("params"), params);
     if (!token.isEmpty())
@@ -113,10 +114,15 @@ void BaresipControl::write(const QString& name, const QString& params, const QBy
 
 bool BaresipControl::command(const QString& name, const QString& params, int timeoutMs)
 {
+    return command(name, params, {}, timeoutMs);
+}
+
+bool BaresipControl::command(const QString& name, const QString& params, const QJsonObject& more, int timeoutMs)
+{
     if (!running() || !m_ready)
         return false;
     const QByteArray token = QByteArray::number(++m_nextToken);
-    write(name, params, token);
+    write(name, params, token, more);
     const QDeadlineTimer deadline(timeoutMs);
     while (!m_answers.contains(token)) {
         if (m_lost || deadline.hasExpired() || !m_process->waitForReadyRead(int(deadline.remainingTime())))

@@ -40,6 +40,8 @@ public:
     // Sends a command and waits for its answer; false when it failed or did not come. Events that
     // arrive meanwhile are signalled as they come.
     bool command(const QString& name, const QString& params, int timeoutMs = 5000);
+    // The same, with more fields in the command's object (our module's own commands take them).
+    bool command(const QString& name, const QString& params, const QJsonObject& more, int timeoutMs = 5000);
     // Waits up to timeoutMs for the stack to say something, and hands it out.
     void waitForActivity(int timeoutMs);
     // Sends a command whose answer nobody waits for.
@@ -51,7 +53,7 @@ signals:
     void gone();
 
 private:
-    void write(const QString& name, const QString& params, const QByteArray& token);
+    void write(const QString& name, const QString& params, const QByteArray& token, const QJsonObject& more = {});
     void readChannel();
     void lose();
 

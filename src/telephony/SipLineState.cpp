@@ -229,12 +229,37 @@ void SipLineState::endCall(Actions& actions)
     actions.callEnded = true;
 }
 
-SipLineState::Actions SipLineState::callClosed(qint64 now)
+QString SipLineState::callFailure(const QString& detail)
+{
+    const int status = detail.section(QLatin1Char(' '), 0, 0).toInt();
+    QString what;
+    if (status == 486 || status == 600)
+        what = QStringLiteral("对方忙");
+    else if (status == 603 || status == 403)
+        what = QStringLiteral("对方拒绝了呼叫");
+    else if (status == 404 || status == 484 || status == 604)
+        what = QStringLiteral("号码不存在");
+    else if (status == 401 || status == 407)
+        what = QStringLiteral("认证被拒绝");
+    else if (status == 408 || status == 480 || status == 487)
+        what = QStringLiteral("无人接听");
+    else if (status == 503 || detail.contains(QLatin1String("refused"), Qt::CaseInsensitive) ||
+             detail.contains(QLatin1String("timed out"), Qt::CaseInsensitive) ||
+             detail.contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
+        what = QStringLiteral("无法连接对方");
+    else
+        what = QStringLiteral("呼叫未能接通");
+    return QStringLiteral("呼叫失败: %1 (%2)").arg(what, detail.isEmpty() ? QStringLiteral("?") : detail);
+}
+
+SipLineState::Actions SipLineState::callClosed(const QString& detail, qint64 now)
 {
     Actions actions;
     if (!inCall())
         return finish(actions, now);
     const bool wasTalking = m_state == State::Talking;
+    if (!wasTalking)
+        actions.reason = callFailure(detail);
     endCall(actions);
     enter(m_registered ? State::Idle : State::Unavailable);
     // A call that never got through sounds busy, as a line does; then the line is back on hook.

@@ -109,12 +109,15 @@ public:
     Actions registrationUnanswered(int waitedMs, qint64 now);
     Actions callIncoming(qint64 now);
     Actions callEstablished(qint64 now);
-    Actions callClosed(qint64 now);
+    // detail: the stack's word for why ("486 Busy Here", "Connection refused").
+    Actions callClosed(const QString& detail, qint64 now);
     Actions farEndKey(char key, qint64 now);
     Actions stackGone(qint64 now);
 
-    // Why a registration failed, in words for the user, from the stack's detail.
+    // Why a registration failed, or a call did not get through, in words for the user, from the
+    // stack's detail.
     static QString registrationFailure(const QString& detail);
+    static QString callFailure(const QString& detail);
 
     // The clock: keys that are due go out, sends that have sounded are reported, the source is kept.
     Actions tick(qint64 now);

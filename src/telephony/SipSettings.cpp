@@ -105,19 +105,6 @@ bool IsHostPort(const QString& text)
     return ok && number >= 0 && number <= 65535 && port.size() <= 5 && !port.startsWith(QLatin1Char('+'));
 }
 
-// Text the stack's account and configuration syntax would not read as one plain value.
-bool IsPlainValue(const QString& value)
-{
-    for (const QChar c : value) {
-        if (c.unicode() <= 32 || c.unicode() == 127)
-            return false;
-        if (c == QLatin1Char(';') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"') ||
-            c == QLatin1Char('\\') || c == QLatin1Char(','))
-            return false;
-    }
-    return true;
-}
-
 QString HostOf(const QString& account)
 {
     return account.mid(account.indexOf(QLatin1Char('@')) + 1);
@@ -161,7 +148,7 @@ bool SipBackendChosen()
 
 int CheckSipSettings(const SipSettings& settings)
 {
-    if (!settings.invalidKey.isEmpty() || !IsPlainValue(settings.password))
+    if (!settings.invalidKey.isEmpty())
         return UBOX_ERR_INVALID_ARGUMENT;
     if (!settings.listen.isEmpty() && !IsHostPort(settings.listen))
         return UBOX_ERR_INVALID_ARGUMENT;
@@ -190,8 +177,6 @@ QString SipAccountLine(const SipSettings& settings)
     QString line = QStringLiteral("<sip:%1%2>;regint=%3")
                        .arg(settings.account, TransportParameter(settings))
                        .arg(RegisterIntervalSeconds);
-    if (!settings.password.isEmpty())
-        line += QStringLiteral(";auth_pass=") + settings.password;
     return line;
 }
 

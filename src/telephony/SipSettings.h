@@ -43,16 +43,17 @@ bool SipBackendChosen();
 // A voice box result code: 0 when the settings can be handed to the SIP stack, or
 // UBOX_ERR_INVALID_ARGUMENT when a value is missing, out of its range, or not what its key names: the
 // account is user@host[:port] and the peer and the listening address host[:port], each part as a SIP
-// address allows it and no more (no parameters, headers or a second "@"), and the password holds
-// nothing the stack would read as syntax (blanks, ";", "<", ">", quotes, control characters). So no
-// setting can change what a line of the stack's configuration or of its account says.
+// address allows it and no more (no parameters, headers or a second "@"). So no setting can change
+// what a line of the stack's configuration or of its account says. The password may hold anything: it
+// goes to the stack apart from the account's address.
 int CheckSipSettings(const SipSettings& settings);
 
 // The SIP address a dial string's keys are called at: the keys as the user part ("#" escaped), at the
 // peer or at the account's host.
 QString SipDialUri(const SipSettings& settings, const QString& keys);
 
-// The stack's account line for the settings: the address, the password and how often to register.
+// The stack's account line for the settings: the address and how often to register (the password goes
+// apart).
 QString SipAccountLine(const SipSettings& settings);
 
 // The DTMF keys of a dial string in order; other characters are passed over, as a line would.

@@ -108,6 +108,12 @@ int SipUbox::onLine(UBOX_HANDLE handle, bool needsLine, F&& operation)
 QByteArray SipUbox::lastReason()
 {
     std::lock_guard lock(m_mutex);
+    // The line's events (a call that did not get through) give reasons too, between operations.
+    if (m_agent)
+        OnAgentThread(m_agent, [&] {
+            m_lastReason = m_agent->lastReason().toUtf8();
+            return 0;
+        });
     return m_lastReason;
 }
 

@@ -204,7 +204,9 @@ private:
 };
 
 const QString AccountUser = QStringLiteral("velmora");
-const QString RegistrarPassword = QStringLiteral("p4ss-w0rd");
+// Characters that an account line or an unquoted settings value would cut: the password is taken as
+// written.
+const QString RegistrarPassword = QStringLiteral("p4ss;w0rd \"x\",y");
 
 // The registrar: SIPp on the loopback interface playing registrar.xml for AccountUser with
 // RegistrarPassword, granting a registration for the given seconds. Its log is shown when a test fails.
@@ -525,6 +527,13 @@ private slots:
         ends.removeOne(UBOX_EVENT_DIALING_COMPLETE);
         QCOMPARE(ends, (QList<int>{UBOX_EVENT_DEVICE_FOUND, UBOX_EVENT_BUSY_TONE, UBOX_EVENT_ON_HOOK}));
         QVERIFY(events.size() == 3 || events.at(1) == UBOX_EVENT_DIALING_COMPLETE);
+        // Why, with the stack's own words.
+        char reason[256];
+        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+        const QString why = QString::fromUtf8(reason);
+        QVERIFY2(why.startsWith(calleeThere ? QStringLiteral("呼叫失败: 对方忙 (486")
+                                            : QStringLiteral("呼叫失败: 无法连接对方")),
+                 reason);
         QCOMPARE(ubox_get_line_state(Handle), 0);
     }
 
@@ -731,9 +740,7 @@ private slots:
         QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
         QVERIFY2(QString::fromUtf8(reason).contains(Text("baresip-core")), reason);
         // Settings that would change the stack's configuration.
-        useLine(FreeUdpPort(), {{Text("Sip/Password"), Text("x;regint=1")},
-                                {Text("Sip/Peer"), QString()},
-                                {Text("Sip/Account"), Text("a@b")}});
+        useLine(FreeUdpPort(), {{Text("Sip/Peer"), QString()}, {Text("Sip/Account"), Text("a@b;transport=tls")}});
         QCOMPARE(ubox_open(Collect, 0), UBOX_ERR_INVALID_ARGUMENT);
         // A number beyond its range.
         useLine(FreeUdpPort(), {{Text("Sip/ToneOnMs"), Text("2147483647")}});

@@ -44,10 +44,10 @@ QString Run(SipLineState& line, const QString& script)
             out << trace;
     };
     for (const QString& item : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QStringList words = item.trimmed().split(QLatin1Char(' '));
-        const qint64 at = words.at(0).toLongLong();
-        const QString step = words.at(1).section(QLatin1Char(':'), 0, 0);
-        const QString arg = words.at(1).section(QLatin1Char(':'), 1);
+        const qint64 at = item.trimmed().section(QLatin1Char(' '), 0, 0).toLongLong();
+        const QString what = item.trimmed().section(QLatin1Char(' '), 1);
+        const QString step = what.section(QLatin1Char(':'), 0, 0);
+        const QString arg = what.section(QLatin1Char(':'), 1);
         if (step == QLatin1String("run")) {
             while (nextTick >= 0 && nextTick <= at) {
                 const qint64 tickAt = nextTick;
@@ -74,7 +74,7 @@ QString Run(SipLineState& line, const QString& script)
         } else if (step == QLatin1String("answered")) {
             record(at, line.callEstablished(at));
         } else if (step == QLatin1String("closed")) {
-            record(at, line.callClosed(at));
+            record(at, line.callClosed(arg, at));
         } else if (step == QLatin1String("farkey")) {
             record(at, line.farEndKey(arg.at(0).toLatin1(), at));
         } else if (step == QLatin1String("gone")) {
@@ -127,7 +127,7 @@ private slots:
 
         // The call.
         QTest::newRow("busy: it never got through")
-            << false << call + "900 closed" << placed + " | 900:ended 900:e27 900:e30"
+            << false << call + "900 closed:486 Busy Here" << placed + " | 900:why 900:ended 900:e27 900:e30"
             << "Idle";
         QTest::newRow("answered, then the far end hung up")
             << false << call + "900 answered; 5000 closed" << placed + " | 900:e12 | 5000:ended 5000:e30"
@@ -144,8 +144,8 @@ private slots:
         // or without an area code, is called at once.
         QTest::newRow("after a call, stray keys are no call")
             << false
-            << call + "900 closed; 1000 hookoff; 1000 keys:1; 1100 keys:110101199003070011#; 1200 keys:01095105105"
-            << placed + " | 900:ended 900:e27 900:e30 | 1000:r-4 1000:why | 1100:r-4 1100:why | " +
+            << call + "900 closed:486; 1000 hookoff; 1000 keys:1; 1100 keys:110101199003070011#; 1200 keys:01095105105"
+            << placed + " | 900:why 900:ended 900:e27 900:e30 | 1000:r-4 1000:why | 1100:r-4 1100:why | " +
                    "1200:dial=sip:01095105105@pbx 1200:silence"
             << "Calling";
         QTest::newRow("numbers the pattern does not allow")
@@ -158,8 +158,8 @@ private slots:
             << "0:e1 | 10:hangup | 30:dial=sip:95105105@pbx 30:silence | 30:e28"
             << "Calling";
         QTest::newRow("the call ended before the stack answered the dial")
-            << false << "0 openpeer; 10 hookoff; 20 keys:95105105; 25 closed; 30 dialok"
-            << "0:e1 | 20:dial=sip:95105105@pbx 20:silence | 25:ended 25:e27 25:e30"
+            << false << "0 openpeer; 10 hookoff; 20 keys:95105105; 25 closed:Connection refused; 30 dialok"
+            << "0:e1 | 20:dial=sip:95105105@pbx 20:silence | 25:why 25:ended 25:e27 25:e30"
             << "Idle";
         QTest::newRow("far-end keys during a call")
             << false << call + "900 answered; 1000 farkey:5" << placed + " | 900:e12 | 1000:e22/5"
@@ -239,6 +239,31 @@ private slots:
         QFETCH(QString, detail);
         QFETCH(QString, expected);
         QCOMPARE(SipLineState::registrationFailure(detail), expected);
+    }
+
+    void callFailuresAreWorded_data()
+    {
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("busy") << "486 Busy Here"
+                              << "呼叫失败: 对方忙 (486 Busy Here)";
+        QTest::newRow("declined") << "603 Decline"
+                                  << "呼叫失败: 对方拒绝了呼叫 (603 Decline)";
+        QTest::newRow("not found") << "404 Not Found"
+                                   << "呼叫失败: 号码不存在 (404 Not Found)";
+        QTest::newRow("authentication") << "407 Proxy Authentication Required"
+                                        << "呼叫失败: 认证被拒绝 (407 Proxy Authentication Required)";
+        QTest::newRow("no answer") << "480 Temporarily Unavailable"
+                                   << "呼叫失败: 无人接听 (480 Temporarily Unavailable)";
+        QTest::newRow("unreachable") << "Connection refused"
+                                     << "呼叫失败: 无法连接对方 (Connection refused)";
+    }
+
+    void callFailuresAreWorded()
+    {
+        QFETCH(QString, detail);
+        QFETCH(QString, expected);
+        QCOMPARE(SipLineState::callFailure(detail), expected);
     }
 
     void aRefusedNumberNamesTheSetting()

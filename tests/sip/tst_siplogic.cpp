@@ -74,12 +74,13 @@ private slots:
         QTest::newRow("account without host") << ""
                                               << "office@"
                                               << "" << UBOX_ERR_INVALID_ARGUMENT;
+        // The password goes to the stack apart from the account's address: any character is taken.
         QTest::newRow("password with a parameter") << ""
                                                    << "a@b"
-                                                   << "x;regint=1" << UBOX_ERR_INVALID_ARGUMENT;
-        QTest::newRow("password with a blank") << ""
-                                               << "a@b"
-                                               << "x y" << UBOX_ERR_INVALID_ARGUMENT;
+                                                   << "x;regint=1" << UBOX_SUCCESS;
+        QTest::newRow("password with a blank and quotes") << ""
+                                                          << "a@b"
+                                                          << "x \"y\" <z>" << UBOX_SUCCESS;
         QTest::newRow("peer with a new line") << "h\nmodule x.so"
                                               << ""
                                               << "" << UBOX_ERR_INVALID_ARGUMENT;
@@ -215,14 +216,14 @@ private slots:
         QCOMPARE(DtmfKeysOf(""), QString());
     }
 
-    void accountLineCarriesThePassword()
+    void accountLineLeavesThePasswordOut()
     {
         SipSettings settings;
         settings.account = QStringLiteral("office@pbx.example");
-        settings.password = QStringLiteral("pw");
-        QCOMPARE(SipAccountLine(settings), QStringLiteral("<sip:office@pbx.example>;regint=600;auth_pass=pw"));
+        settings.password = QStringLiteral("pw;x");
+        QCOMPARE(SipAccountLine(settings), QStringLiteral("<sip:office@pbx.example>;regint=600"));
         settings.peer = QStringLiteral("127.0.0.1:5062");
-        QVERIFY(!SipAccountLine(settings).contains(QLatin1String("pw")));
+        QCOMPARE(SipAccountLine(settings), QStringLiteral("<sip:velmora@127.0.0.1>;regint=0"));
     }
 
     void toneFilesDecodeToTheirKeys()

@@ -7,6 +7,11 @@
  *   answer: {"response":true,"ok":true,"data":"…","token":"7"}
  *   event:  {"event":true,"class":"call","type":"CALL_CLOSED","param":"486 Busy Here",…}
  *
+ * One command is the module's own: {"command":"velmora_ua","params":"<sip:user@host>;regint=600",
+ * "password":"…","register":true} adds the line's account with its password given apart from the
+ * address, so that the password may hold any character (an account line cuts it at ";" or a blank),
+ * and registers it when asked.
+ *
  * Pipes belong to the two processes alone, so no other local user can send a command or read what
  * goes over them (a TCP port on the loopback interface is open to every user of the machine).
  *
@@ -29,6 +34,7 @@
 struct ua;
 struct call;
 struct commands;
+struct account;
 
 typedef void(ua_event_h)(struct ua *ua, int ev, struct call *call, const char *prm, void *arg);
 typedef void(log_h)(uint32_t level, const char *msg);
@@ -47,6 +53,10 @@ void log_enable_stdout(bool enable);
 void log_register_handler(struct log *logh);
 void log_unregister_handler(struct log *logh);
 void ua_stop_all(bool forced);
+int ua_alloc(struct ua **uap, const char *aor);
+int ua_register(struct ua *ua);
+struct account *ua_account(const struct ua *ua);
+int account_set_auth_pass(struct account *acc, const char *pass);
 
 enum { MaxFrame = 65536, MaxCommand = 4096 };
 
@@ -117,6 +127,26 @@ static void answer(int err, struct mbuf *out, const char *token)
 	mem_deref(od);
 }
 
+/* Adds the line's account; its password (optional) is set apart from the address. */
+static int add_account(const struct odict *od)
+{
+	const struct odict_entry *aor = odict_lookup(od, "params");
+	const struct odict_entry *pass = odict_lookup(od, "password");
+	const struct odict_entry *reg = odict_lookup(od, "register");
+	struct ua *ua = NULL;
+	int err;
+
+	if (!aor || aor->type != ODICT_STRING || (pass && pass->type != ODICT_STRING) ||
+	    (reg && reg->type != ODICT_BOOL))
+		return EINVAL;
+	err = ua_alloc(&ua, aor->u.str);
+	if (!err && pass && str_isset(pass->u.str))
+		err = account_set_auth_pass(ua_account(ua), pass->u.str);
+	if (!err && reg && reg->u.boolean)
+		err = ua_register(ua);
+	return err;
+}
+
 static void run_command(const char *text, size_t len)
 {
 	struct odict *od = NULL;
@@ -139,7 +169,9 @@ static void run_command(const char *text, size_t len)
 		goto out;
 	pf.vph = print_to_mbuf;
 	pf.arg = out;
-	if (re_snprintf(line, sizeof(line), "%s%s%s", cmd->u.str, prm ? " " : "", prm ? prm->u.str : "") < 0)
+	if (0 == str_cmp(cmd->u.str, "velmora_ua"))
+		err = add_account(od);
+	else if (re_snprintf(line, sizeof(line), "%s%s%s", cmd->u.str, prm ? " " : "", prm ? prm->u.str : "") < 0)
 		err = EOVERFLOW;
 	else
 		err = cmd_process_long(baresip_commands(), line, str_len(line), &pf, NULL);
