@@ -144,6 +144,7 @@ void TfrmMain::ConnectHandlers()
     connect(Timer_, &QTimer::timeout, this, GuardedSlot(this, [this] { TimerTimer_(Timer_); }));
     // Keys of the batch that never sound (the line went away) stop it rather than leave it waiting.
     m_keysDeadline = new QTimer(this);
+    m_keysDeadline->setObjectName(QStringLiteral("keysDeadline"));
     m_keysDeadline->setSingleShot(true);
     connect(m_keysDeadline, &QTimer::timeout, this, GuardedSlot(this, [this] { StopBatch(KeysNeverSoundedText()); }));
     TimerPlay_ = new QTimer(this);
