@@ -37,8 +37,9 @@ public:
     virtual bool takeStopRequest() = 0;
     virtual void monitor(const QString& message) = 0;
     virtual void dial(const QString& digits) = 0;
-    // Returns once the keys just dialed have sounded on the line (or could have), the window live.
-    virtual void waitForKeys(const QString& digits) = 0;
+    // Returns once the keys just dialed have sounded on the line (or could have), the window live. A
+    // host that cannot hear the line returns at once.
+    virtual void waitForKeys(const QString& /*digits*/) {}
     // Waits while the window stays alive.
     virtual void wait(int ms) = 0;
 };
