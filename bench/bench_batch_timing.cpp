@@ -1,5 +1,7 @@
-// A batch of three passengers in the main window on real timers: when each key starts on the line
-// against the schedule of 6 s, 3 s and 3 s per passenger from the start of the batch.
+// A batch of three passengers in the main window on real timers and the line's own tones (100 ms on,
+// 100 ms off): when each send starts on the line against the end of the keys before it, which should be
+// 6 s before the opening "1" (from the start of the batch for the first), 3 s before the ID-card number
+// and 3 s before the closing "1". The goal is every send within 20 ms of that.
 //
 // Usage: bench_batch_timing
 
@@ -11,6 +13,7 @@
 #include "common/LineAudio.h"
 #include "data/Connection.h"
 #include "data/DatabaseCreation.h"
+#include "passengers/PassengerRow.h"
 #include "platform/AppFolder.h"
 #include "platform/ListView.h"
 #include "platform/ScriptedDialogs.h"
@@ -30,9 +33,7 @@
 
 namespace {
 
-constexpr UBOX_HANDLE Handle = SimulatedUbox::DeviceHandle;
 constexpr int Passengers = 3;
-constexpr int ToneMs = 60;  // a whole ID-card number sounds well within the next three seconds
 const QByteArray Card = "110105198001010011";
 
 }
@@ -66,52 +67,47 @@ int main(int argc, char* argv[])
         return 1;
     SimulatedUbox& box = SimulatedUbox::instance();
     box.setManualClock(false);
-    box.setToneTiming(ToneMs, ToneMs);
     main->Connect_->click();
     Delay(200);
     for (int row = 0; row < Passengers; ++row)
         main->RzListView_->model()->setChecked(row, true);
     main->chkRecord_->setChecked(false);
-    const QString path = dir.filePath(QStringLiteral("batch.wav"));
-    if (ubox_record_file(Handle, path.toUtf8().constData(), 0) < 1)
-        return 1;
+    box.startListening();
+    const std::int64_t heardFrom = box.lineClockMs();
     main->RzToolButton4->click();
-    // The batch runs on its own timer; wait until it has finished.
-    while (main->Timer_->isActive())
+    const std::int64_t startMs = box.lineClockMs() - heardFrom;
+    // The batch runs on its own timer and waits for the keys between its ticks; it is over when the
+    // last row says so.
+    const int last = Passengers - 1;
+    while (main->RzListView_->item(last).subItem(PassengerRow::Monitor) != QStringLiteral("完成拨号"))
         Delay(100);
-    Delay(500);
-    ubox_stop_record(Handle);
+    while (box.isSounding())
+        Delay(50);
+    const std::vector<std::int16_t> heard = box.stopListening();
     ShutDown();
 
-    const Wav wav = ReadWav(path);
-    const QByteArray keys = DecodeDtmf(wav.samples);
+    const QByteArray keys = DecodeDtmf(heard);
     const QByteArray passenger = "1" + Card + "#" + "1";
     if (keys != passenger.repeated(Passengers)) {
         std::fprintf(stderr, "the line carried %s\n", keys.constData());
         return 1;
     }
-    // The first key of each send, against its schedule; the opening "1" of the first passenger is the
-    // reference, since the batch started a moment after the recording.
-    const QList<std::int64_t> onsets = ToneOnsetsMs(wav.samples);
-    QList<std::int64_t> firsts;
-    qsizetype index = 0;
-    for (int p = 0; p < Passengers; ++p) {
-        firsts << onsets.value(index);
-        firsts << onsets.value(index + 1);
-        firsts << onsets.value(index + 1 + Card.size() + 1);
-        index += passenger.size();
-    }
-    double maxDeviation = 0;
-    const std::int64_t start = firsts.first() - 6000;
-    const std::int64_t offsets[3] = {6000, 9000, 12000};
+    const QList<std::int64_t> onsets = ToneOnsetsMs(heard);
+    const QList<std::int64_t> ends = ToneEndsMs(heard);
+    const qsizetype sendKeys[3] = {1, Card.size() + 1, 1};
+    const std::int64_t waits[3] = {6000, 3000, 3000};
     const char* names[3] = {"1", "ID card", "1"};
-    for (int i = 0; i < firsts.size(); ++i) {
-        const std::int64_t schedule = (i / 3) * 12000 + offsets[i % 3];
-        const double deviation = std::abs(double(firsts[i] - start - schedule));
+    double maxDeviation = 0;
+    qsizetype first = 0;
+    for (int send = 0; send < 3 * Passengers; ++send) {
+        const std::int64_t since = send == 0 ? startMs : ends.value(first - 1);
+        const std::int64_t wait = onsets.value(first) - since;
+        const double deviation = std::abs(double(wait - waits[send % 3]));
         maxDeviation = std::max(maxDeviation, deviation);
-        std::printf("passenger %d, %-7s: onset %6lld ms, schedule %6lld ms, deviation %4.0f ms\n", i / 3 + 1,
-                    names[i % 3], static_cast<long long>(firsts[i] - start), static_cast<long long>(schedule),
-                    deviation);
+        std::printf("passenger %d, %-7s: %6lld ms after the keys before it, goal %5lld ms, deviation %4.0f ms\n",
+                    send / 3 + 1, names[send % 3], static_cast<long long>(wait),
+                    static_cast<long long>(waits[send % 3]), deviation);
+        first += sendKeys[send % 3];
     }
     std::printf("max_deviation_ms: %.1f\n", maxDeviation);
     std::printf("ratio: %.2f\n", maxDeviation / 20.0);

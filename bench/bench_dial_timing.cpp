@@ -1,6 +1,6 @@
 // A quick-dial run of "1{1}2{1}3{1}4" on the simulated line, on the real clock: when each key starts
-// on the line against its schedule (one second apart), and how much of a core the run takes while it
-// waits.
+// on the line against its schedule (one second after the key before it has sounded), and how much of a
+// core the run takes while it waits.
 //
 // Usage: bench_dial_timing [runs]
 
@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,9 +38,14 @@ double cpuMs()
 }
 
 // The window's side of a run: waits keep events flowing, keys go through the one dialer.
+// Event 28s reported by the box, counted on its own thread.
+std::atomic<int> Sounded{0};
+
 class Host : public QuickDialHost
 {
 public:
+    int sent = 0;
+
     void processEvents() override { QCoreApplication::processEvents(); }
     bool isEnding() const override { return false; }
     bool takeStopRequest() override { return false; }
@@ -50,11 +56,21 @@ public:
             std::fprintf(stderr, "the box refused the keys\n");
             std::exit(1);
         }
+        ++sent;
+    }
+    void waitForKeys(const QString&) override
+    {
+        while (Sounded.load() < sent)
+            Delay(1);
     }
     void wait(int ms) override { Delay(ms); }
 };
 
-void UBOX_CALL ignoreEvent(UBOX_HANDLE, int, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) {}
+void UBOX_CALL countSounded(UBOX_HANDLE, int code, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    if (code == UBOX_EVENT_DIALING_COMPLETE)
+        ++Sounded;
+}
 
 }
 
@@ -69,7 +85,8 @@ int main(int argc, char* argv[])
         ResetSimulatedUbox();
         SimulatedUbox& box = SimulatedUbox::instance();
         box.setManualClock(false);
-        if (ubox_open(ignoreEvent, 0) != UBOX_SUCCESS)
+        Sounded = 0;
+        if (ubox_open(countSounded, 0) != UBOX_SUCCESS)
             return 1;
         const QString path = dir.filePath(QStringLiteral("run%1.wav").arg(run));
         if (ubox_record_file(Handle, path.toUtf8().constData(), 0) < 1)
@@ -87,6 +104,7 @@ int main(int argc, char* argv[])
 
         const Wav wav = ReadWav(path);
         const QList<std::int64_t> onsets = ToneOnsetsMs(wav.samples);
+        const QList<std::int64_t> ends = ToneEndsMs(wav.samples);
         if (DecodeDtmf(wav.samples) != "1234" || onsets.size() != KeyCount) {
             std::fprintf(stderr, "run %d: the line did not carry 1234 (%s)\n", run,
                          DecodeDtmf(wav.samples).constData());
@@ -95,7 +113,7 @@ int main(int argc, char* argv[])
         std::printf("run %d\n", run);
         for (int i = 0; i < KeyCount; ++i) {
             const double onset = double(onsets[i] - onsets[0]);
-            const double schedule = double(i * ScheduleStepMs);
+            const double schedule = i == 0 ? 0.0 : double(ends[i - 1] - onsets[0] + ScheduleStepMs);
             const double deviation = std::abs(onset - schedule);
             maxDeviation = std::max(maxDeviation, deviation);
             std::printf("  key %d: onset %6.0f ms, schedule %6.0f ms, deviation %4.0f ms\n", i + 1, onset, schedule,

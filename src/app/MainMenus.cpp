@@ -5,6 +5,7 @@
 #include "app/pPublic.h"
 #include "platform/ControlTag.h"
 #include "platform/Keyboard.h"
+#include "telephony/BatchDialing.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -141,6 +142,11 @@ void TfrmMain::ConnectHandlers()
     // Batch ticks keep time: a coarse timer may drift by 5 % of its interval.
     Timer_->setTimerType(Qt::PreciseTimer);
     connect(Timer_, &QTimer::timeout, this, GuardedSlot(this, [this] { TimerTimer_(Timer_); }));
+    // Keys of the batch that never sound (the line went away) stop it rather than leave it waiting.
+    m_keysDeadline = new QTimer(this);
+    m_keysDeadline->setObjectName(QStringLiteral("keysDeadline"));
+    m_keysDeadline->setSingleShot(true);
+    connect(m_keysDeadline, &QTimer::timeout, this, GuardedSlot(this, [this] { StopBatch(KeysNeverSoundedText()); }));
     TimerPlay_ = new QTimer(this);
     TimerPlay_->setObjectName(QStringLiteral("_TimerPlay"));
     TimerPlay_->setInterval(200);

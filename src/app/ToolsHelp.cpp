@@ -26,6 +26,16 @@ QString NoCalculatorText()
            CalculatorPrograms().join(QStringLiteral(", "));
 }
 
+QString NoDriverNeededText()
+{
+    return QStringLiteral("本程序使用内置的数据库引擎,无需安装 SQL CE 驱动.");
+}
+
+QString NoUpdaterText()
+{
+    return QStringLiteral("没有安装在线升级程序,无法执行在线升级.");
+}
+
 QString VoiceBoxInstallerFile(const QString& programFolder)
 {
     return programFolder + QStringLiteral("setup_ubox.exe");

@@ -15,6 +15,11 @@ QString FindCalculator(const QStringList& dirs = {});
 // The warning when no calculator is found.
 QString NoCalculatorText();
 
+// Said when no database driver was registered: the program's own engine needs none.
+QString NoDriverNeededText();
+// Said when the updater is not beside the program: nothing is updated and the program keeps running.
+QString NoUpdaterText();
+
 // Files that come with the program, in its folder (programFolder ends with "/").
 QString VoiceBoxInstallerFile(const QString& programFolder);
 QString UpdaterFile(const QString& programFolder);

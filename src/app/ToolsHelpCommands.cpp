@@ -10,6 +10,8 @@
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 
+#include <QFileInfo>
+
 namespace {
 const QString Caption = QStringLiteral("提示");
 }
@@ -28,8 +30,12 @@ void TfrmMain::SQLCE1Click(QObject*)
 {
     if (!AskYesNo(this, Caption, QStringLiteral("是否要安装 SQL CE 驱动?")))
         return;
-    RegisterDll(ProgramFolder() + TADOMain::DriverLibraryName());
-    // Whatever the registration did: it reports nothing.
+    // Success is claimed only for a driver that was registered; here there is usually none, and the
+    // database engine built into the program needs none.
+    if (!RegisterDll(ProgramFolder() + TADOMain::DriverLibraryName())) {
+        ShowMessage(this, Caption, NoDriverNeededText(), MsgIcon::Information);
+        return;
+    }
     ShowMessage(this, Caption, QStringLiteral("成功安装 SQL CE 驱动,请重新运行") + AppTitle + QStringLiteral("."),
                 MsgIcon::Information);
 }
@@ -66,9 +72,15 @@ void TfrmMain::U1Click(QObject*)
 {
     if (!AskYesNo(this, QStringLiteral("在线升级"), QStringLiteral("是否要执行在线升级?")))
         return;
+    // Without the updater the program would end for nothing: it says so and keeps running.
+    const QString updater = UpdaterFile(ProgramFolder());
+    if (!QFileInfo(updater).isFile()) {
+        ShowMessage(this, Caption, NoUpdaterText(), MsgIcon::Warning);
+        return;
+    }
     // The program ends as soon as this handler returns; the updater may then replace its files.
     AppShell().quit();
-    AppShell().startDetached(UpdaterFile(ProgramFolder()), {});
+    AppShell().startDetached(updater, {});
 }
 
 void TfrmMain::A1Click(QObject*)

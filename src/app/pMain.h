@@ -3,6 +3,7 @@
 #include "data/SqlQuery.h"
 #include "platform/Dialogs.h"
 #include "platform/ListView.h"
+#include "telephony/Dialer.h"
 
 #include <QChar>
 #include <QIcon>
@@ -276,12 +277,23 @@ private:
     // Loads a dial string into the quick-dial window under a title, in the given alignment and size.
     void LoadDialString(const QString& title, const QString& text, Qt::Alignment alignment, int pointSize);
     void EndQuickDialRun();
+    // Waits, the window live, until the given send has sounded on the line, the window closes or ms
+    // have passed.
+    void WaitForKeysOnLine(std::uint64_t send, int ms);
+    // Event 28: the oldest send still sounding has ended.
+    void KeysSounded();
     // Batch dialing (telephony/BatchDialingCommands.cpp). PassengerFinished: what a successful send of a
     // passenger's closing key leads to. The batch lock keeps the list's rows where they are while it runs.
-    void PassengerFinished();
+    // AwaitBatchKeys: the next step's ticks start once the send has sounded; StopBatch ends a batch
+    // and says why in the row and the monitor; a failed send says so in a box too.
+    void PassengerFinished(std::uint64_t send, const QString& digits);
     void SetBatchRowText(const QString& text);
     void StartBatchTimer();
+    void AwaitBatchKeys(std::uint64_t send, const QString& digits);
     void EndBatch();
+    void StopBatch(const QString& reason);
+    void BatchSendFailed(int result);
+    void BatchLineEvent(int eventCode);
     void SetBatchLock(bool running);
 
     // Playback (recordings/RecordingCommands.cpp).
@@ -302,6 +314,12 @@ private:
     // Batch dialing: what the next timer run leads to, and the current passenger's row (-1 for none).
     int BatchStep = 0;
     int BatchRowIndex = -1;
+    bool m_batchRunning = false;
+    // The sends still to sound on the line; the batch's send whose end starts its next ticks (0: none),
+    // and how long it may take.
+    KeysOnLine m_keysOnLine;
+    std::uint64_t m_batchAwaitedSend = 0;
+    QTimer* m_keysDeadline = nullptr;
 };
 
 // The main window of the running program, null until it is created.

@@ -2,18 +2,21 @@
 
 #include <QLibrary>
 
-void RegisterDll(const QString& path)
+bool RegisterDll(const QString& path)
 {
     QLibrary library(path);
     if (!library.load())
-        return;
+        return false;
+    bool registered = false;
     using RegisterEntry = long (*)();
     if (auto entry = reinterpret_cast<RegisterEntry>(library.resolve("DllRegisterServer"))) {
         try {
-            entry();  // the status it returns is not read
+            // A negative status is a failure, as the entry's convention has it.
+            registered = entry() >= 0;
         } catch (...) {
-            // a failing registration is not reported
+            // a failing registration is not shown
         }
     }
     library.unload();
+    return registered;
 }

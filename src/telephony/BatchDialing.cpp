@@ -14,16 +14,48 @@
 const BatchStepRule& BatchStepRuleFor(int step)
 {
     static const std::array<BatchStepRule, BatchStepCount> rules{{
-        {QStringLiteral("等待拨1(4s):"), 6},
-        {QStringLiteral("等待拨身份证号(1s):"), 3},
-        {QStringLiteral("等待拨1(1s)::"), 3},
+        {QStringLiteral("等待拨1(4s):"), 6, QStringLiteral("1"), QStringLiteral("正在拨 1 "), 1},
+        {QStringLiteral("等待拨身份证号(1s):"), 3, QString(), QString(), 2},
+        {QStringLiteral("等待拨1(1s)::"), 3, QStringLiteral("1"), QString(), PassengerFinishedStep},
     }};
     return rules[std::size_t(qBound(0, step, BatchStepCount - 1))];
+}
+
+BatchTick BatchTickFor(int step, int tick, const QString& card)
+{
+    const BatchStepRule& rule = BatchStepRuleFor(step);
+    BatchTick result;
+    result.text = rule.label + QString::number(tick);
+    result.due = tick >= rule.ticks;
+    if (!result.due)
+        return result;
+    result.next = rule.next;
+    result.rowText = rule.rowText;
+    result.digits = rule.keys;
+    if (rule.keys.isEmpty()) {
+        result.digits = CardDialString(card);
+        result.monitorLine = QStringLiteral("拨身份证号:") + result.digits;
+    }
+    return result;
 }
 
 QString CardDialString(const QString& card)
 {
     return card.toUpper().replace(QLatin1Char('X'), QLatin1Char('*')) + QLatin1Char('#');
+}
+
+std::optional<QString> BatchStopText(int eventCode)
+{
+    switch (eventCode) {
+    case UBOX_EVENT_BUSY_TONE: return QStringLiteral("对方忙音,批量拨号已停止");
+    case UBOX_EVENT_ON_HOOK: return QStringLiteral("对方已挂机,批量拨号已停止");
+    default: return std::nullopt;
+    }
+}
+
+QString KeysNeverSoundedText()
+{
+    return QStringLiteral("拨号未完成,批量拨号已停止");
 }
 
 int NextPendingRow(const ListModel& passengers)

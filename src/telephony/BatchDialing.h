@@ -4,26 +4,52 @@
 
 #include <QString>
 
+#include <optional>
+
 class ListModel;
 
 // Batch dialing answers the booking line for every checked passenger: on the batch timer's ticks it
 // waits, sends "1", waits, sends the ID-card number closed by "#", waits, sends "1".
 
-// One step of a passenger: the label its ticks show, and on which tick it sends.
+// One step of a passenger, a row of the batch's table: what its ticks show, on which tick it sends,
+// what it sends, what the row says as it sends, and the step that follows a successful send (-2: the
+// passenger is finished). The labels are the line's own wording (step 0 waits six ticks although its
+// label says 4s).
 struct BatchStepRule
 {
     QString label;
     int ticks = 0;
+    QString keys;     // empty: the passenger's ID-card number as the line takes it
+    QString rowText;  // empty: the row keeps its last wait text
+    int next = 0;
 };
 
 inline constexpr int BatchStepCount = 3;
+inline constexpr int PassengerFinishedStep = -2;
 
-// The rule of step 0, 1 or 2; the labels are the line's own wording (step 0 waits six ticks although
-// its label says 4s).
+// The row of step 0, 1 or 2.
 const BatchStepRule& BatchStepRuleFor(int step);
+
+// What tick n of a step does: the text the monitor and the row show, and when the step is due, what
+// it sends and what the row or the monitor say first.
+struct BatchTick
+{
+    QString text;
+    bool due = false;
+    QString digits;
+    int next = 0;
+    QString rowText;      // the row's monitor text before the send; empty: left as it is
+    QString monitorLine;  // a monitor line before the send; empty: none
+};
+BatchTick BatchTickFor(int step, int tick, const QString& card);
 
 // An ID-card number as the line takes it: capitals, every "X" as "*", closed by "#".
 QString CardDialString(const QString& card);
+
+// Why a batch stopped on its own, as the row and the monitor say it; none for an event that does not
+// stop a batch. The far end's busy tone and its hanging up stop it; so do keys that never sound.
+std::optional<QString> BatchStopText(int eventCode);
+QString KeysNeverSoundedText();
 
 // The row of the next pending passenger: the first checked row whose monitor text is empty; -1 for none.
 int NextPendingRow(const ListModel& passengers);

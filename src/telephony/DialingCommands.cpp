@@ -6,11 +6,15 @@
 #include "platform/ControlTag.h"
 #include "platform/Dialogs.h"
 #include "platform/ListView.h"
+#include "telephony/BatchDialing.h"
 #include "telephony/Dialer.h"
 #include "telephony/QuickDial.h"
+#include "telephony/VoiceBoxLink.h"
 #include "telephony/VoiceBoxTexts.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -38,6 +42,10 @@ public:
     bool takeStopRequest() override { return std::exchange(m_window.StopPlaying, false); }
     void monitor(const QString& message) override { m_window.MonitorMessage(message); }
     void dial(const QString& digits) override { m_window.CallNumber(digits, -1); }
+    void waitForKeys(const QString& digits) override
+    {
+        m_window.WaitForKeysOnLine(m_window.m_keysOnLine.lastSent(), KeysSoundDeadlineMs(digits));
+    }
     void wait(int ms) override { Delay(ms); }
 
 private:
@@ -49,24 +57,23 @@ void TfrmMain::CallNumber(const QString& digits, int nextStep)
     // The pause for models 1 and 4 holds the whole window, as the box needs it quiet.
     const int result = SendDialString(UboxHandle, digits, [](int ms) { QThread::msleep(ulong(ms)); });
     if (result == UBOX_SUCCESS) {
+        const std::uint64_t send = m_keysOnLine.sent();
         AppendDebug(QStringLiteral("0.成功拨号"));
-        if (nextStep == -2) {
-            PassengerFinished();
+        if (nextStep == PassengerFinishedStep) {
+            PassengerFinished(send, digits);
         } else if (nextStep >= 0) {
             BatchStep = nextStep;
-            Timer_->start();
+            AwaitBatchKeys(send, digits);
         }
         return;
     }
-    // A failed batch key ends the batch where it stands.
-    if (nextStep != -1)
-        EndBatch();
-    const auto failure = DialFailureFor(result);
-    if (!failure)
+    // A failed batch key ends the batch where it stands, and says why.
+    if (nextStep != -1) {
+        BatchSendFailed(result);
         return;
-    if (nextStep >= 0 && BatchRowIndex >= 0 && BatchRowIndex < RzListView_->count())
-        RzListView_->model()->setSubItem(BatchRowIndex, PassengerRow::Monitor, failure->rowText);
-    ShowMessage(this, Prompt, failure->message, MsgIcon::Error);
+    }
+    if (const auto failure = DialFailureFor(result))
+        ShowMessage(this, Prompt, failure->message, MsgIcon::Error);
 }
 
 void TfrmMain::PlayingClick_(QObject*)
@@ -102,6 +109,30 @@ void TfrmMain::PlayingClick_(QObject*)
     }
     MonitorMessage(QStringLiteral("完成"));
     EndQuickDialRun();
+}
+
+void TfrmMain::WaitForKeysOnLine(std::uint64_t send, int ms)
+{
+    const QDeadlineTimer deadline(qMax(ms, 0));
+    while (!m_keysOnLine.hasSounded(send) && !m_ending && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer wake;
+        wake.setSingleShot(true);
+        bool woken = false;
+        const auto wakeUp = [&] {
+            woken = true;
+            loop.quit();
+        };
+        // Event 28 ends the wait at once; the window's closing is looked for now and then.
+        connect(&wake, &QTimer::timeout, &loop, wakeUp);
+        connect(m_voiceBox, &VoiceBoxLink::dialingComplete, &loop, wakeUp);
+        connect(m_voiceBox, &VoiceBoxLink::hungUp, &loop, wakeUp);
+        wake.start(int(qBound(qint64(0), deadline.remainingTime(), qint64(100))));
+        loop.exec();
+        // Ended by something else: the program is ending and no loop would handle events any more.
+        if (!woken)
+            return;
+    }
 }
 
 void TfrmMain::EndQuickDialRun()

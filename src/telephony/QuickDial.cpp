@@ -53,8 +53,10 @@ bool RunQuickDial(const QString& text, QuickDialHost& host)
         }
         const DialSegment segment = ParseDialSegment(part);
         host.monitor(QStringLiteral("拨号:") + segment.digits);
-        if (!segment.digits.isEmpty())
+        if (!segment.digits.isEmpty()) {
             host.dial(segment.digits);
+            host.waitForKeys(segment.digits);
+        }
         if (host.isEnding())
             return false;
         host.monitor(QStringLiteral("等待:") + segment.waitText + QStringLiteral("s"));

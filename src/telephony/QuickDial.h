@@ -37,12 +37,16 @@ public:
     virtual bool takeStopRequest() = 0;
     virtual void monitor(const QString& message) = 0;
     virtual void dial(const QString& digits) = 0;
+    // Returns once the keys just dialed have sounded on the line (or could have), the window live. A
+    // host that cannot hear the line returns at once.
+    virtual void waitForKeys(const QString& /*digits*/) {}
     // Waits while the window stays alive.
     virtual void wait(int ms) = 0;
 };
 
-// Dials the segments of text in turn with their waits, telling the monitor each step. Returns false
-// when the run ended because the window is going away (nothing more may be touched then).
+// Dials the segments of text in turn with their waits, telling the monitor each step; a wait counts
+// from the moment the keys before it have sounded. Returns false when the run ended because the window
+// is going away (nothing more may be touched then).
 bool RunQuickDial(const QString& text, QuickDialHost& host);
 
 // A line of the monitor box: "[hh:mm:ss] " and the message.

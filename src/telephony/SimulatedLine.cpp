@@ -42,7 +42,9 @@ void SimulatedLine::reset()
 {
     catchUp();
     m_recording.reset();
+    m_heard = nullptr;
     m_keys.clear();
+    m_sendEnds.clear();
     m_toneActive = false;
     // Re-initialising drops a tone half sounded; it also restores the generator's own timing.
     dtmf_tx_init(m_tx);
@@ -104,7 +106,7 @@ void SimulatedLine::setToneTiming(int onMs, int offMs)
 int SimulatedLine::send(const std::string& text)
 {
     // Everything before now is already past: the new keys start now, or after the ones still sounding.
-    catchUp();
+    const std::int64_t start = quietAt();
     int queued = 0;
     for (const char c : text) {
         if (c != '\0' && DtmfKeys.find(c) != std::string_view::npos) {
@@ -112,13 +114,29 @@ int SimulatedLine::send(const std::string& text)
             ++queued;
         }
     }
+    // The last key's tone ends before its gap; a send without keys has sounded with those before it.
+    std::int64_t end = m_sendEnds.empty() ? m_rendered : m_sendEnds.back();
+    if (queued > 0)
+        end = std::max(end, start + (queued - 1) * keyPeriod() + std::int64_t(m_onMs) * SamplesPerMs);
+    m_sendEnds.push_back(end);
     return queued;
+}
+
+int SimulatedLine::takeSoundedSends()
+{
+    int sounded = 0;
+    while (!m_sendEnds.empty() && m_sendEnds.front() <= m_rendered) {
+        m_sendEnds.pop_front();
+        ++sounded;
+    }
+    return sounded;
 }
 
 void SimulatedLine::silence()
 {
     catchUp();
     m_keys.clear();
+    m_sendEnds.clear();
     m_toneActive = false;
     dtmf_tx_init(m_tx);
     dtmf_tx_set_timing(m_tx, m_onMs, m_offMs);
@@ -136,9 +154,15 @@ void SimulatedLine::stopRecording()
     m_recording.reset();
 }
 
+void SimulatedLine::listen(std::vector<std::int16_t>* heard)
+{
+    catchUp();
+    m_heard = heard;
+}
+
 bool SimulatedLine::needsRunningUpdates() const
 {
-    return !m_manualClock && (m_recording || tonesPending());
+    return !m_manualClock && (m_recording || m_heard || tonesPending());
 }
 
 void SimulatedLine::catchUp()
@@ -151,7 +175,7 @@ void SimulatedLine::renderTo(std::int64_t target)
     std::int16_t buffer[ChunkSamples];
     while (m_rendered < target) {
         // Nobody listens to a quiet line that is not recorded: skip straight to the target.
-        if (!m_recording && !tonesPending()) {
+        if (!m_recording && !m_heard && !tonesPending()) {
             m_rendered = target;
             return;
         }
@@ -159,6 +183,8 @@ void SimulatedLine::renderTo(std::int64_t target)
         fill(buffer, count);
         if (m_recording)
             m_recording->write(buffer, count);
+        if (m_heard)
+            m_heard->insert(m_heard->end(), buffer, buffer + count);
         m_rendered += count;
     }
 }

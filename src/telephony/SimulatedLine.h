@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct dtmf_tx_state_s;
 class WavRecording;
@@ -47,7 +49,14 @@ public:
     // Tone and gap of each key, for the keys sent from now on.
     void setToneTiming(int onMs, int offMs);
     // Queues the keys of text; other characters are passed over. Returns how many keys were queued.
+    // The send has sounded when the tone of its last key has ended (a send without keys: when the
+    // keys before it have).
     int send(const std::string& text);
+    // How many sends have sounded by the time the audio has been produced to, since last asked; they
+    // sound in the order they were sent.
+    int takeSoundedSends();
+    // Where the next send still to sound ends, in clock samples; -1 when none.
+    std::int64_t nextSendEnd() const { return m_sendEnds.empty() ? -1 : m_sendEnds.front(); }
     // Drops tones not yet sounded (the box was closed).
     void silence();
 
@@ -56,6 +65,10 @@ public:
     // Ends a recording at the current clock time and closes its file; nothing without one.
     void stopRecording();
     bool isRecording() const { return m_recording != nullptr; }
+
+    // From now on a copy of the line's audio is appended to heard as it is produced; null stops it.
+    // Lets a test listen to a whole call, whatever the recordings do.
+    void listen(std::vector<std::int16_t>* heard);
 
     // With the wall clock, the owner calls catchUp() every so often while this is true, so that
     // recordings grow as the call goes on.
@@ -77,10 +90,12 @@ private:
     dtmf_tx_state_s* m_tx = nullptr;
     int m_onMs = DefaultOnMs;
     int m_offMs = DefaultOffMs;
-    std::string m_keys;           // keys waiting for the generator, which takes one at a time
-    bool m_toneActive = false;    // the generator is sounding a key (tone or its gap)
-    std::int64_t m_toneEnd = 0;   // where the sounding key ends
-    std::int64_t m_rendered = 0;  // the line's audio has been produced up to here
+    std::string m_keys;                   // keys waiting for the generator, which takes one at a time
+    bool m_toneActive = false;            // the generator is sounding a key (tone or its gap)
+    std::int64_t m_toneEnd = 0;           // where the sounding key ends
+    std::int64_t m_rendered = 0;          // the line's audio has been produced up to here
+    std::deque<std::int64_t> m_sendEnds;  // where each send not yet reported as sounded ends
 
     std::unique_ptr<WavRecording> m_recording;
+    std::vector<std::int16_t>* m_heard = nullptr;
 };

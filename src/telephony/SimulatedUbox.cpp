@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -165,6 +166,7 @@ int SimulatedUbox::sendDtmf(UBOX_HANDLE handle, const char* digits)
     if (!digits)
         return UBOX_ERR_INVALID_ARGUMENT;
     m_line.send(digits);
+    reportSoundedSends();
     m_wake.notify_all();
     return UBOX_SUCCESS;
 }
@@ -220,10 +222,29 @@ void SimulatedUbox::runEvents()
             return;
         if (m_line.needsRunningUpdates()) {
             m_line.catchUp();
-            m_wake.wait_for(lock, RunningUpdateInterval);
+            reportSoundedSends();
+            if (!m_events.empty())
+                continue;
+            // Woken when the next send ends, so that its event 28 follows its last tone closely.
+            auto wait = std::chrono::duration_cast<std::chrono::microseconds>(RunningUpdateInterval);
+            if (const std::int64_t end = m_line.nextSendEnd(); end >= 0) {
+                const std::int64_t samples = std::max<std::int64_t>(end - m_line.now(), 0);
+                wait = std::min(wait, std::chrono::microseconds(samples * 1000 / SimulatedLine::SamplesPerMs + 1));
+            }
+            m_wake.wait_for(lock, wait);
         } else {
             m_wake.wait(lock);
         }
+    }
+}
+
+void SimulatedUbox::reportSoundedSends()
+{
+    for (int sounded = m_line.takeSoundedSends(); sounded > 0 && m_open; --sounded) {
+        QueuedEvent complete;
+        complete.code = UBOX_EVENT_DIALING_COMPLETE;
+        m_events.push_back(std::move(complete));
+        m_wake.notify_all();
     }
 }
 
@@ -248,6 +269,7 @@ void SimulatedUbox::reset()
     m_workMode = UBOX_WORK_MODE_RECORD;
     m_lineState = 0;
     m_line.reset();
+    m_heard.clear();
     m_line.setManualClock(true);
 }
 
@@ -317,12 +339,14 @@ void SimulatedUbox::advanceLineClock(std::int64_t ms)
 {
     std::lock_guard lock(m_mutex);
     m_line.advance(ms * SimulatedLine::SamplesPerMs);
+    reportSoundedSends();
 }
 
 void SimulatedUbox::advanceLineClockPastTones()
 {
     std::lock_guard lock(m_mutex);
     m_line.advance(m_line.quietAt() - m_line.now());
+    reportSoundedSends();
 }
 
 std::int64_t SimulatedUbox::lineClockMs() const
@@ -347,6 +371,35 @@ bool SimulatedUbox::isRecording() const
 {
     std::lock_guard lock(m_mutex);
     return m_line.isRecording();
+}
+
+void SimulatedUbox::advanceLineClockToSendEnd()
+{
+    std::lock_guard lock(m_mutex);
+    if (const std::int64_t end = m_line.nextSendEnd(); end >= 0)
+        m_line.advance(end - m_line.now());
+    reportSoundedSends();
+}
+
+void SimulatedUbox::startListening()
+{
+    std::lock_guard lock(m_mutex);
+    m_heard.clear();
+    m_line.listen(&m_heard);
+    m_wake.notify_all();
+}
+
+std::vector<std::int16_t> SimulatedUbox::stopListening()
+{
+    std::lock_guard lock(m_mutex);
+    m_line.listen(nullptr);
+    return std::exchange(m_heard, {});
+}
+
+bool SimulatedUbox::isSounding() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_line.nextSendEnd() >= 0;
 }
 
 int SimulatedUbox::callCount(UboxOperation operation) const

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The operations of the voice box, each of which a test can make fail.
 enum class UboxOperation {
@@ -30,7 +31,8 @@ inline constexpr int UboxOperationCount = int(UboxOperation::StopRecord) + 1;
 // The built-in voice box: a device that is always plugged in, on a simulated line.
 //
 // After a successful open it reports event 1 (device found) from a thread of its own, as the vendor's
-// library may, and every later event from that thread in the order reported. Closing passes on the
+// library may, and every later event from that thread in the order reported. When the last key of a
+// send has sounded on the line's clock it reports event 28 (dialing complete), once per send. Closing passes on the
 // events reported before it, then stops the thread. The program's calls and the test controls may come
 // from any thread; one mutex guards the state, and the event function is called without holding it.
 class SimulatedUbox final : public UboxBackend
@@ -77,11 +79,18 @@ public:
     void advanceLineClock(std::int64_t ms);
     // Moves the clock to where every tone sent so far has sounded.
     void advanceLineClockPastTones();
+    // Moves the clock to where the last key of the oldest send still sounding ends (its event 28).
+    void advanceLineClockToSendEnd();
     std::int64_t lineClockMs() const;
 
     bool isOpen() const;
     bool isOffHook() const;
     bool isRecording() const;
+    // True while keys sent are still to sound on the line.
+    bool isSounding() const;
+    // Listens to the line from now on, recordings or not; stopListening returns what it carried since.
+    void startListening();
+    std::vector<std::int16_t> stopListening();
     // How often an operation was called since reset, failed calls included.
     int callCount(UboxOperation operation) const;
 
@@ -102,6 +111,8 @@ private:
     int check(UboxOperation operation, UBOX_HANDLE handle);
     int check(UboxOperation operation);
     bool queueEvent(QueuedEvent event);
+    // Queues event 28 for every send that has sounded by now; the lock is held.
+    void reportSoundedSends();
     void runEvents();
     // Closes and, unless called on the box's own thread, waits for that thread to end.
     void shutDown(bool passOnEvents);
@@ -122,6 +133,7 @@ private:
     int m_lineState = 0;
 
     SimulatedLine m_line;
+    std::vector<std::int16_t> m_heard;
 };
 
 // For test fixtures: the simulated box closed and back to its defaults (see SimulatedUbox::reset).

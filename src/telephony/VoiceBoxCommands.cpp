@@ -21,6 +21,7 @@ void TfrmMain::ConnectClick_(QObject*)
         return;
     }
     m_voiceBox->close();
+    m_keysOnLine.dropAll();
     UboxOpened = false;
     SetConnectLook(false);
     ShowMessage(this, Prompt, QStringLiteral("成功关闭语音盒通讯."), MsgIcon::Information);
@@ -51,6 +52,7 @@ void TfrmMain::OpenVoiceBox()
         return;
     }
     UboxOpened = true;
+    m_keysOnLine.dropAll();
     SetConnectLook(true);
     ShowMessage(this, Prompt, QStringLiteral("成功打开语音盒通讯."), MsgIcon::Information);
 }
@@ -79,5 +81,11 @@ void TfrmMain::ConnectVoiceBoxEvents()
     m_voiceBox = new VoiceBoxLink(this);
     connect(m_voiceBox, &VoiceBoxLink::debugLine, this, &TfrmMain::AppendDebug);
     // The line went on hook: a manual recording has ended with it.
-    connect(m_voiceBox, &VoiceBoxLink::hungUp, this, [this] { SetRecordVoiceLook(false); });
+    connect(m_voiceBox, &VoiceBoxLink::hungUp, this, [this] {
+        SetRecordVoiceLook(false);
+        BatchLineEvent(UBOX_EVENT_ON_HOOK);
+    });
+    // A busy tone or a hang-up ends a running batch; the end of a send's keys starts its next ticks.
+    connect(m_voiceBox, &VoiceBoxLink::busyTone, this, [this] { BatchLineEvent(UBOX_EVENT_BUSY_TONE); });
+    connect(m_voiceBox, &VoiceBoxLink::dialingComplete, this, [this] { KeysSounded(); });
 }

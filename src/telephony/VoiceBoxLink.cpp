@@ -26,8 +26,12 @@ void VoiceBoxLink::handleEvent(const UboxEvent& event)
             UboxHandle = event.handle;
         if (const auto line = EventDebugLine(event))
             emit debugLine(*line);
-        if (event.code == UBOX_EVENT_ON_HOOK)
-            emit hungUp();
+        switch (event.code) {
+        case UBOX_EVENT_ON_HOOK: emit hungUp(); break;
+        case UBOX_EVENT_BUSY_TONE: emit busyTone(); break;
+        case UBOX_EVENT_DIALING_COMPLETE: emit dialingComplete(); break;
+        default: break;
+        }
     } catch (...) {
     }
 }

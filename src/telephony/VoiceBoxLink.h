@@ -27,6 +27,10 @@ signals:
     void debugLine(const QString& line);
     // The line went on hook (event 30).
     void hungUp();
+    // The far end's busy tone (event 27).
+    void busyTone();
+    // The last key of a send has sounded (event 28), one per send, in the order of the sends.
+    void dialingComplete();
 
 private:
     UboxEventReceiver m_receiver;

@@ -25,8 +25,9 @@ private slots:
 
     void questions_data();
     void questions();
-    void driverMessageWhateverTheRegistrationDid_data();
-    void driverMessageWhateverTheRegistrationDid();
+    void driverMessageSaysWhatTheRegistrationDid_data();
+    void driverMessageSaysWhatTheRegistrationDid();
+    void updateWithoutTheUpdater();
     void calculator_data();
     void calculator();
     void helpPages_data();
@@ -91,7 +92,8 @@ void TestToolsHelp::questions_data()
                                     << QStringList{QStringLiteral("start <folder>setup_ubox.exe")};
     QTest::newRow("update, No") << "U1"
                                 << "在线升级" << update << false << QStringList{};
-    // The program is told to end before the updater starts, so the updater finds it ending.
+    // The program is told to end before the updater starts, so the updater finds it ending. The
+    // updater is beside the program here; without it the program keeps running (updateWithoutTheUpdater).
     QTest::newRow("update, Yes") << "U1"
                                  << "在线升级" << update << true
                                  << QStringList{QStringLiteral("quit"), QStringLiteral("start <folder>Update.exe")};
@@ -109,6 +111,9 @@ void TestToolsHelp::questions()
     TestFolder folder;
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
+    QFile updater(folder.filePath(QStringLiteral("Update.exe")));
+    QVERIFY(updater.open(QIODevice::WriteOnly));
+    updater.close();
     folder.dialogs().queueAnswer(yes ? MsgAnswer::Yes : MsgAnswer::No);
 
     main->MenuItem(item)->trigger();
@@ -125,16 +130,19 @@ void TestToolsHelp::questions()
     QCOMPARE(started(), requests);
 }
 
-void TestToolsHelp::driverMessageWhateverTheRegistrationDid_data()
+void TestToolsHelp::driverMessageSaysWhatTheRegistrationDid_data()
 {
     QTest::addColumn<bool>("libraryPresent");
-    QTest::newRow("driver registered") << true;
-    QTest::newRow("driver missing") << false;
+    QTest::addColumn<QString>("text");
+    QTest::newRow("driver registered") << true << "成功安装 SQL CE 驱动,请重新运行Velmora.";
+    // The usual case here: there is no such driver, and the program's own engine needs none.
+    QTest::newRow("no driver") << false << NoDriverNeededText();
 }
 
-void TestToolsHelp::driverMessageWhateverTheRegistrationDid()
+void TestToolsHelp::driverMessageSaysWhatTheRegistrationDid()
 {
     QFETCH(bool, libraryPresent);
+    QFETCH(QString, text);
     TestFolder folder;
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
@@ -151,9 +159,29 @@ void TestToolsHelp::driverMessageWhateverTheRegistrationDid()
     const auto boxes = folder.dialogs().messages();
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[1].caption, QStringLiteral("提示"));
-    QCOMPARE(boxes[1].text, QStringLiteral("成功安装 SQL CE 驱动,请重新运行Velmora."));
+    QCOMPARE(boxes[1].text, text);
     QCOMPARE(boxes[1].icon, MsgIcon::Information);
     QVERIFY(started().isEmpty());
+}
+
+void TestToolsHelp::updateWithoutTheUpdater()
+{
+    TestFolder folder;
+    TfrmMain* main = folder.startMainWindow();
+    QVERIFY(main);
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("Update.exe"))));
+    folder.dialogs().queueAnswer(MsgAnswer::Yes);
+
+    main->MenuItem(QStringLiteral("U1"))->trigger();
+
+    // Nothing is started and the program is not told to end: it keeps running and says why.
+    QVERIFY(started().isEmpty());
+    const auto boxes = folder.dialogs().messages();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].caption, QStringLiteral("提示"));
+    QCOMPARE(boxes[1].text, NoUpdaterText());
+    QCOMPARE(boxes[1].icon, MsgIcon::Warning);
+    QCOMPARE(boxes[1].owner.data(), main);
 }
 
 void TestToolsHelp::calculator_data()

@@ -1,6 +1,7 @@
 #include "common/LineAudio.h"
 
 #include <QFile>
+#include <QPair>
 
 #include <sndfile.h>
 // spandsp's headers in the order they need each other.
@@ -40,19 +41,40 @@ QByteArray DecodeDtmf(const std::vector<std::int16_t>& samples)
     return QByteArray(digits, qsizetype(count));
 }
 
-QList<std::int64_t> ToneOnsetsMs(const std::vector<std::int16_t>& samples, int quietLevel)
+namespace {
+
+// Each tone as its first and one past its last sounding sample; tones are apart by 50 ms of silence.
+QList<QPair<std::int64_t, std::int64_t>> ToneSpans(const std::vector<std::int16_t>& samples, int quietLevel)
 {
-    constexpr std::int64_t quietBefore = 50 * LineSamplesPerMs;
-    QList<std::int64_t> onsets;
-    std::int64_t lastSound = -quietBefore - 1;
+    constexpr std::int64_t quietBetween = 50 * LineSamplesPerMs;
+    QList<QPair<std::int64_t, std::int64_t>> spans;
     for (std::int64_t i = 0; i < std::int64_t(samples.size()); ++i) {
         if (std::abs(samples[std::size_t(i)]) <= quietLevel)
             continue;
-        if (i - lastSound > quietBefore)
-            onsets << i / LineSamplesPerMs;
-        lastSound = i;
+        if (spans.isEmpty() || i - (spans.last().second - 1) > quietBetween)
+            spans.append({i, i + 1});
+        else
+            spans.last().second = i + 1;
     }
+    return spans;
+}
+
+}
+
+QList<std::int64_t> ToneOnsetsMs(const std::vector<std::int16_t>& samples, int quietLevel)
+{
+    QList<std::int64_t> onsets;
+    for (const auto& span : ToneSpans(samples, quietLevel))
+        onsets << span.first / LineSamplesPerMs;
     return onsets;
+}
+
+QList<std::int64_t> ToneEndsMs(const std::vector<std::int16_t>& samples, int quietLevel)
+{
+    QList<std::int64_t> ends;
+    for (const auto& span : ToneSpans(samples, quietLevel))
+        ends << span.second / LineSamplesPerMs;
+    return ends;
 }
 
 bool AllSilent(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to)

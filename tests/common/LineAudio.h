@@ -29,6 +29,8 @@ QByteArray DecodeDtmf(const std::vector<std::int16_t>& samples);
 // 50 ms of silence (or at the very start). Samples up to quietLevel count as silence: a line that went
 // through a codec is rarely exactly 0 between its tones.
 QList<std::int64_t> ToneOnsetsMs(const std::vector<std::int16_t>& samples, int quietLevel = 0);
+// Where each of those keys ends: in ms, one past its last sounding sample.
+QList<std::int64_t> ToneEndsMs(const std::vector<std::int16_t>& samples, int quietLevel = 0);
 
 bool AllSilent(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to);
 bool AnySound(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to);

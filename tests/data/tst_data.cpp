@@ -366,12 +366,12 @@ void TestData::registerDllSwallowsFailures()
     notALibrary.write("not a library");
     notALibrary.close();
 
-    RegisterDll(folder.filePath(QStringLiteral("missing.dll")));
-    RegisterDll(notALibrary.fileName());
-    RegisterDll(QStringLiteral(PLAIN_LIBRARY));
+    QVERIFY(!RegisterDll(folder.filePath(QStringLiteral("missing.dll"))));
+    QVERIFY(!RegisterDll(notALibrary.fileName()));
+    QVERIFY(!RegisterDll(QStringLiteral(PLAIN_LIBRARY)));
     QVERIFY(!QFile::exists(mark));
 
-    RegisterDll(QStringLiteral(REGISTERING_LIBRARY));
+    QVERIFY(RegisterDll(QStringLiteral(REGISTERING_LIBRARY)));
     QVERIFY(QFile::exists(mark));
     QVERIFY(folder.dialogs().requests().isEmpty());
 }

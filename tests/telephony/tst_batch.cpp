@@ -1,5 +1,6 @@
 // Batch dialing and order confirmation in the main window, with the test driving the batch timer's
-// ticks and the line's clock: the line must carry each passenger's keys at their ticks.
+// ticks and the line's clock: the line must carry each passenger's keys at their ticks, each wait
+// counted from the moment the keys before it have sounded.
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "app/pPublic.h"
@@ -8,7 +9,9 @@
 #include "passengers/PassengerRow.h"
 #include "platform/ControlTag.h"
 #include "platform/ListView.h"
+#include "telephony/Dialer.h"
 #include "telephony/SimulatedUbox.h"
+#include "telephony/VoiceBoxTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,8 +33,8 @@ namespace {
 constexpr UBOX_HANDLE Handle = SimulatedUbox::DeviceHandle;
 const QString CardA = QStringLiteral("110105198001010011");
 const QString CardB = QStringLiteral("11010519800101001x");
-// Short tones, so that a whole ID-card number sounds within the three seconds before the next key.
-constexpr int ToneMs = 60;
+// The simulated line's own tones: 100 ms on, 100 ms off.
+constexpr int ToneMs = 100;
 
 SimulatedUbox& box()
 {
@@ -59,7 +62,11 @@ private slots:
     void withoutRecording();
     void failedSendStopsTheBatch_data();
     void failedSendStopsTheBatch();
+    void lineEventStopsTheBatch_data();
+    void lineEventStopsTheBatch();
+    void keysThatNeverSoundStopTheBatch();
     void listStaysPutWhileTheBatchRuns();
+    void closingDuringTheBatch_data();
     void closingDuringTheBatch();
     void confirmWhenTheRecordingExists();
     void noToTheReplaceQuestionPutsRowsBack();
@@ -70,6 +77,15 @@ private:
     bool startWithPassengers(const QList<TestPassenger>& passengers);
     // n ticks of the batch timer, one second of line each.
     void tick(int n);
+    // The line's clock to the end of the keys sent last; true when the window has then started the
+    // batch timer again.
+    bool keysSound();
+    // Ticks and sounds the keys up to the tick on which step (0, 1 or 2) of the first passenger sends.
+    bool runUpToTheSend(int step);
+    // A whole passenger, from the first tick to the closing key's send.
+    bool passenger();
+    // The batch is over: the timer stopped and every command the batch locks is back.
+    bool unlocked() const;
 
     std::unique_ptr<TestFolder> m_folder;
     TfrmMain* m_window = nullptr;
@@ -94,7 +110,6 @@ bool TestBatch::startWithPassengers(const QList<TestPassenger>& passengers)
     m_window = StartWith(*m_folder, passengers);
     if (!m_window)
         return false;
-    box().setToneTiming(ToneMs, ToneMs);
     m_window->Connect_->click();
     if (!UboxOpened || !QTest::qWaitFor([] { return UboxHandle == Handle; }))
         return false;
@@ -113,12 +128,50 @@ void TestBatch::tick(int n)
     }
 }
 
+bool TestBatch::keysSound()
+{
+    box().advanceLineClockToSendEnd();
+    return QTest::qWaitFor([this] { return m_window->Timer_->isActive(); });
+}
+
+bool TestBatch::runUpToTheSend(int step)
+{
+    tick(5);
+    for (int done = 0; done < step; ++done) {
+        tick(1);
+        if (!keysSound())
+            return false;
+        tick(2);
+    }
+    return true;
+}
+
+bool TestBatch::passenger()
+{
+    if (!runUpToTheSend(2))
+        return false;
+    tick(1);
+    return true;
+}
+
+bool TestBatch::unlocked() const
+{
+    if (m_window->Timer_->isActive())
+        return false;
+    for (QWidget* control : {static_cast<QWidget*>(m_window->Grouplist_), static_cast<QWidget*>(m_window->Keyword_),
+                             static_cast<QWidget*>(m_window->ImportDetail_)})
+        if (!control->isEnabled())
+            return false;
+    for (const char* name : {"R2", "N2", "NSetStatus0"})
+        if (!m_window->MenuItem(QLatin1String(name))->isEnabled())
+            return false;
+    return true;
+}
+
 void TestBatch::twoPassengersOnTheLine()
 {
     QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}, {QStringLiteral("C")}}));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("batch.wav"));
-    QVERIFY(ubox_record_file(Handle, path.toUtf8().constData(), 0) >= 1);
+    box().startListening();
 
     m_window->RzToolButton4->click();
     QVERIFY(m_window->Timer_->isActive());
@@ -128,20 +181,26 @@ void TestBatch::twoPassengersOnTheLine()
     QCOMPARE(m_window->Monitor_->toPlainText(), RowText(m_window, 0, PassengerRow::Monitor));
     tick(5);
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), QStringLiteral("正在拨 1 "));
-    QVERIFY(m_window->Timer_->isActive());  // the send went out and the next step is due
+    // The send was answered, but the next step's ticks wait for the key to have sounded.
+    QVERIFY(!m_window->Timer_->isActive());
     QCOMPARE(Tag(m_window->Timer_), 0);
+    box().advanceLineClock(ToneMs - 1);
+    QTest::qWait(20);
+    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(keysSound());
     tick(3);
     QVERIFY(m_window->Monitor_->toPlainText().contains(QStringLiteral("] 拨身份证号:") + CardA + QStringLiteral("#")));
+    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(keysSound());
     tick(2);
     QVERIFY(RowText(m_window, 0, PassengerRow::Monitor).endsWith(QStringLiteral("] 等待拨1(1s)::2")));
     tick(1);
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), QStringLiteral("完成拨号"));
     QCOMPARE(m_window->RzListView_->selectedRows(), (QList<int>{0, 1}));
-    tick(12 - 1);
-    // The line as it was until B's closing key; the batch's own recording takes the call from there.
-    box().advanceLineClockPastTones();
-    ubox_stop_record(Handle);
-    tick(1);
+    // The next passenger's six ticks start once the closing "1" has sounded.
+    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(keysSound());
+    QVERIFY(passenger());
     QVERIFY(!m_window->Timer_->isActive());
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), QStringLiteral("完成拨号"));
     QCOMPARE(RowText(m_window, 1, PassengerRow::Monitor), QStringLiteral("完成拨号,并开始录音中..."));
@@ -151,24 +210,28 @@ void TestBatch::twoPassengersOnTheLine()
     QVERIFY(monitor.at(monitor.size() - 2).endsWith(QStringLiteral("] 开始录音...")));
     QVERIFY(monitor.at(monitor.size() - 3).endsWith(QStringLiteral("] 完成身份证号拨号")));
     QVERIFY(m_folder->dialogs().messages().isEmpty());
+    QVERIFY(unlocked());
 
-    const QByteArray cardB = "11010519800101001*#";
-    const Wav wav = ReadWav(path);
-    QCOMPARE(DecodeDtmf(wav.samples), "1" + CardA.toLatin1() + "#" + "1" + "1" + cardB);
-    // Every send at its tick: 6 s, 3 s and 3 s into each passenger; keys of one send follow each other.
-    QList<std::int64_t> expected;
-    const auto send = [&](std::int64_t atMs, qsizetype keys) {
-        for (qsizetype k = 0; k < keys; ++k)
-            expected << atMs + k * 2 * ToneMs;
-    };
-    send(6000, 1);
-    send(9000, CardA.size() + 1);
-    send(12000, 1);
-    send(18000, 1);
-    send(21000, cardB.size());
-    QCOMPARE(ToneOnsetsMs(wav.samples), expected);
     box().advanceLineClockPastTones();
-    ubox_stop_record(Handle);
+    const std::vector<std::int16_t> heard = box().stopListening();
+    const QByteArray cardB = "11010519800101001*#";
+    QCOMPARE(DecodeDtmf(heard), "1" + CardA.toLatin1() + "#" + "1" + "1" + cardB + "1");
+    // Every send its ticks after the end of the keys before it: 6 s after the start and after a
+    // passenger's closing key, 3 s before the number and before the closing key.
+    QList<std::int64_t> expected;
+    std::int64_t sendAt = 6000;
+    const auto send = [&](qsizetype keys, int nextWaitMs) {
+        for (qsizetype k = 0; k < keys; ++k)
+            expected << sendAt + k * 2 * ToneMs;
+        sendAt = expected.last() + ToneMs + nextWaitMs;
+    };
+    send(1, 3000);
+    send(CardA.size() + 1, 3000);
+    send(1, 6000);
+    send(1, 3000);
+    send(cardB.size(), 3000);
+    send(1, 0);
+    QCOMPARE(ToneOnsetsMs(heard), expected);
     QCOMPARE(DecodeDtmf(ReadWav(RecordTmpFile).samples), QByteArray("1"));
 
     // The line announces the order: both passengers are booked and the call is named after it.
@@ -217,8 +280,8 @@ void TestBatch::withoutRecording()
     m_window->RzListView_->model()->setChecked(1, false);
     m_window->chkRecord_->setChecked(false);
     m_window->RzToolButton4->click();
-    tick(12);
-    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(passenger());
+    QVERIFY(unlocked());
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), QStringLiteral("完成拨号"));
     QVERIFY(m_window->Monitor_->toPlainText().endsWith(QStringLiteral("] 完成身份证号拨号")));
     QCOMPARE(box().callCount(UboxOperation::RecordFile), 0);
@@ -230,28 +293,94 @@ void TestBatch::withoutRecording()
 
 void TestBatch::failedSendStopsTheBatch_data()
 {
-    QTest::addColumn<int>("ticks");  // until the failing send
-    QTest::addColumn<QString>("rowText");
-    QTest::newRow("opening 1") << 6 << "不支持的语音编码";
-    QTest::newRow("ID-card number") << 9 << "不支持的语音编码";
-    QTest::newRow("closing 1") << 12 << "等待拨1(1s)::3";
+    QTest::addColumn<int>("step");  // whose send fails
+    QTest::addColumn<int>("code");
+    // The codes the line's own texts name, and those they leave without a word: in a batch every one
+    // says that the batch stopped, and why.
+    QTest::newRow("opening 1, unsupported coding") << 0 << UBOX_ERR_UNSUPPORTED_CODING;
+    QTest::newRow("ID-card number, device not found") << 1 << UBOX_ERR_DEVICE_NOT_FOUND;
+    QTest::newRow("closing 1, not open") << 2 << UBOX_ERR_DEVICE_NOT_OPEN;
+    QTest::newRow("opening 1, device busy") << 0 << UBOX_ERR_DEVICE_BUSY;
+    QTest::newRow("ID-card number, invalid argument") << 1 << UBOX_ERR_INVALID_ARGUMENT;
+    QTest::newRow("closing 1, system error") << 2 << UBOX_ERR_SYSTEM;
+    QTest::newRow("closing 1, invalid handle") << 2 << UBOX_ERR_INVALID_HANDLE;
+    QTest::newRow("ID-card number, exception") << 1 << UBOX_ERR_EXCEPTION;
 }
 
 void TestBatch::failedSendStopsTheBatch()
 {
-    QFETCH(int, ticks);
-    QFETCH(QString, rowText);
+    QFETCH(int, step);
+    QFETCH(int, code);
     QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}}));
     m_window->RzToolButton4->click();
-    tick(ticks - 1);
-    box().failOperation(UboxOperation::SendDtmf, UBOX_ERR_UNSUPPORTED_CODING);
+    QVERIFY(runUpToTheSend(step));
+    box().failOperation(UboxOperation::SendDtmf, code);
     tick(1);
-    QVERIFY(!m_window->Timer_->isActive());
-    QVERIFY(RowText(m_window, 0, PassengerRow::Monitor).endsWith(rowText));
+    const QString text = ResultText(code);
+    QVERIFY(unlocked());
+    QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), text);
+    QVERIFY(m_window->Monitor_->toPlainText().endsWith(QStringLiteral("] ") + text));
     QVERIFY(RowText(m_window, 1, PassengerRow::Monitor).isEmpty());
-    QCOMPARE(m_folder->dialogs().messages().size(), 1);
-    QCOMPARE(m_folder->dialogs().messages().at(0).text, QStringLiteral("不支持的语音编码"));
-    QVERIFY(m_window->Grouplist_->isEnabled());
+    const QList<ScriptedDialogs::Request> boxes = m_folder->dialogs().messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.at(0).text, text);
+    QCOMPARE(boxes.at(0).icon, MsgIcon::Error);
+    QCOMPARE(boxes.at(0).caption, QStringLiteral("提示"));
+}
+
+void TestBatch::lineEventStopsTheBatch_data()
+{
+    QTest::addColumn<int>("event");
+    QTest::addColumn<bool>("whileSounding");  // else during the ticks of a wait
+    QTest::addColumn<QString>("text");
+    const QString busy = QStringLiteral("对方忙音,批量拨号已停止");
+    const QString hungUp = QStringLiteral("对方已挂机,批量拨号已停止");
+    QTest::newRow("busy tone during a wait") << UBOX_EVENT_BUSY_TONE << false << busy;
+    QTest::newRow("busy tone while the number sounds") << UBOX_EVENT_BUSY_TONE << true << busy;
+    QTest::newRow("hang-up during a wait") << UBOX_EVENT_ON_HOOK << false << hungUp;
+    QTest::newRow("hang-up while the number sounds") << UBOX_EVENT_ON_HOOK << true << hungUp;
+}
+
+void TestBatch::lineEventStopsTheBatch()
+{
+    QFETCH(int, event);
+    QFETCH(bool, whileSounding);
+    QFETCH(QString, text);
+    QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}}));
+    m_window->RzToolButton4->click();
+    QVERIFY(runUpToTheSend(1));
+    if (whileSounding)
+        tick(1);
+    box().reportEvent(event);
+    QTRY_VERIFY(unlocked());
+    QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), text);
+    QVERIFY(m_window->Monitor_->toPlainText().endsWith(QStringLiteral("] ") + text));
+    QVERIFY(m_folder->dialogs().messages().isEmpty());
+    // Nothing more goes into the dead line, even once the keys cut short have sounded.
+    const int sends = box().callCount(UboxOperation::SendDtmf);
+    box().advanceLineClockPastTones();
+    QTest::qWait(20);
+    QVERIFY(!m_window->Timer_->isActive());
+    QCOMPARE(box().callCount(UboxOperation::SendDtmf), sends);
+}
+
+void TestBatch::keysThatNeverSoundStopTheBatch()
+{
+    QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}}));
+    m_window->RzToolButton4->click();
+    QVERIFY(runUpToTheSend(1));
+    tick(1);
+    // The number was answered but its end never comes (the line's clock stands still): the batch
+    // gives it the deadline of its keys, then stops instead of waiting for ever.
+    auto* deadline = m_window->findChild<QTimer*>(QStringLiteral("keysDeadline"));
+    QVERIFY(deadline && deadline->isActive());
+    QCOMPARE(deadline->interval(), KeysSoundDeadlineMs(CardA + QStringLiteral("#")));
+    QVERIFY(!m_window->Timer_->isActive());
+    deadline->start(0);
+    QTRY_VERIFY(unlocked());
+    const QString text = QStringLiteral("拨号未完成,批量拨号已停止");
+    QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), text);
+    QVERIFY(m_window->Monitor_->toPlainText().endsWith(QStringLiteral("] ") + text));
 }
 
 void TestBatch::listStaysPutWhileTheBatchRuns()
@@ -269,10 +398,12 @@ void TestBatch::listStaysPutWhileTheBatchRuns()
         QVERIFY2(!m_window->MenuItem(name)->isEnabled(), qPrintable(name));
     // Check marks stay free: a passenger checked during the batch is dialed in turn.
     m_window->RzListView_->model()->setChecked(2, true);
-    tick(12);
+    QVERIFY(passenger());
     QCOMPARE(m_window->RzListView_->selectedRows(), (QList<int>{0, 2}));
-    QVERIFY(m_window->Timer_->isActive());
-    tick(12);
+    // Still locked while the closing key sounds and the next passenger waits.
+    QVERIFY(!m_window->Grouplist_->isEnabled());
+    QVERIFY(keysSound());
+    QVERIFY(passenger());
     QVERIFY(!m_window->Timer_->isActive());
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), QStringLiteral("完成拨号"));
     for (QWidget* control : controls)
@@ -281,16 +412,32 @@ void TestBatch::listStaysPutWhileTheBatchRuns()
         QVERIFY2(m_window->MenuItem(name)->isEnabled(), qPrintable(name));
 }
 
+void TestBatch::closingDuringTheBatch_data()
+{
+    QTest::addColumn<bool>("whileSounding");
+    QTest::newRow("during a wait") << false;
+    QTest::newRow("while the keys sound") << true;
+}
+
 void TestBatch::closingDuringTheBatch()
 {
+    QFETCH(bool, whileSounding);
     QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}}));
     const int closes = box().callCount(UboxOperation::Close);
     m_window->RzToolButton4->click();
-    tick(7);
-    QVERIFY(m_window->Timer_->isActive());
+    tick(6);
+    if (!whileSounding) {
+        QVERIFY(keysSound());
+        tick(1);
+    }
+    const int sends = box().callCount(UboxOperation::SendDtmf);
     m_window->close();
     QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(!m_window->findChild<QTimer*>(QStringLiteral("keysDeadline"))->isActive());
     QCOMPARE(box().callCount(UboxOperation::Close), closes + 1);
+    QTest::qWait(20);
+    QVERIFY(!m_window->Timer_->isActive());
+    QCOMPARE(box().callCount(UboxOperation::SendDtmf), sends);
     QVERIFY(m_folder->dialogs().messages().isEmpty());
 }
 

@@ -47,14 +47,63 @@ private slots:
     void init() { ResetSimulatedUbox(); }
     void cleanup() { ResetSimulatedUbox(); }
 
-    void steps()
+    // The batch's table, tick by tick: what each tick shows, when a step sends, what and what follows.
+    void ticks_data()
     {
-        QCOMPARE(BatchStepRuleFor(0).label, QStringLiteral("等待拨1(4s):"));
-        QCOMPARE(BatchStepRuleFor(0).ticks, 6);
-        QCOMPARE(BatchStepRuleFor(1).label, QStringLiteral("等待拨身份证号(1s):"));
-        QCOMPARE(BatchStepRuleFor(1).ticks, 3);
-        QCOMPARE(BatchStepRuleFor(2).label, QStringLiteral("等待拨1(1s)::"));
-        QCOMPARE(BatchStepRuleFor(2).ticks, 3);
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("tick");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("due");
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<int>("next");
+        QTest::addColumn<QString>("rowText");
+        QTest::addColumn<QString>("monitorLine");
+        // The labels are the line's own: step 0 says 4s and waits six ticks.
+        QTest::newRow("opening 1, first tick") << 0 << 1 << "等待拨1(4s):1" << false << "" << 0 << ""
+                                               << "";
+        QTest::newRow("opening 1, fifth tick") << 0 << 5 << "等待拨1(4s):5" << false << "" << 0 << ""
+                                               << "";
+        QTest::newRow("opening 1 due") << 0 << 6 << "等待拨1(4s):6" << true << "1" << 1 << "正在拨 1 "
+                                       << "";
+        // A batch started again while running carries its tick count over.
+        QTest::newRow("opening 1, count carried over") << 0 << 7 << "等待拨1(4s):7" << true << "1" << 1 << "正在拨 1 "
+                                                       << "";
+        QTest::newRow("card, second tick") << 1 << 2 << "等待拨身份证号(1s):2" << false << "" << 0 << ""
+                                           << "";
+        QTest::newRow("card due") << 1 << 3 << "等待拨身份证号(1s):3" << true << "11010519800101001*#" << 2 << ""
+                                  << "拨身份证号:11010519800101001*#";
+        QTest::newRow("closing 1, second tick") << 2 << 2 << "等待拨1(1s)::2" << false << "" << 0 << ""
+                                                << "";
+        // The closing key leaves the last wait text in the row and finishes the passenger.
+        QTest::newRow("closing 1 due") << 2 << 3 << "等待拨1(1s)::3" << true << "1" << PassengerFinishedStep << ""
+                                       << "";
+    }
+    void ticks()
+    {
+        QFETCH(int, step);
+        QFETCH(int, tick);
+        const BatchTick result = BatchTickFor(step, tick, QStringLiteral("11010519800101001x"));
+        QTEST(result.text, "text");
+        QTEST(result.due, "due");
+        QTEST(result.digits, "digits");
+        QTEST(result.next, "next");
+        QTEST(result.rowText, "rowText");
+        QTEST(result.monitorLine, "monitorLine");
+    }
+
+    void stopTexts_data()
+    {
+        QTest::addColumn<int>("event");
+        QTest::addColumn<QString>("text");  // empty: the batch goes on
+        QTest::newRow("busy tone") << UBOX_EVENT_BUSY_TONE << "对方忙音,批量拨号已停止";
+        QTest::newRow("on hook") << UBOX_EVENT_ON_HOOK << "对方已挂机,批量拨号已停止";
+        QTest::newRow("dialing complete") << UBOX_EVENT_DIALING_COMPLETE << "";
+        QTest::newRow("off hook") << UBOX_EVENT_OFF_HOOK << "";
+    }
+    void stopTexts()
+    {
+        QFETCH(int, event);
+        QTEST(BatchStopText(event).value_or(QString()), "text");
     }
 
     void cardDialString_data()

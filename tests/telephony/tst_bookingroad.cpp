@@ -1,6 +1,6 @@
-// The road of a booking from an empty database, on real timers: a trip and its passengers, the voice
-// box opened, an area code chosen, the booking line called, the trip keys sent as the line asks, the
-// batch, the order number confirmed. The line and the kept recording are the judges.
+// The road of a booking from an empty database, on real timers and the line's own tones: a trip and its
+// passengers, the voice box opened, an area code chosen, the booking line called, the trip keys sent as
+// the line asks, the batch, the order number confirmed. The line and the kept recording are the judges.
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "app/pPublic.h"
@@ -11,13 +11,38 @@
 #include "telephony/SimulatedUbox.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// The line's clock at every repaint of a widget.
+class PaintTimes : public QObject
+{
+public:
+    explicit PaintTimes(QWidget* widget) { widget->installEventFilter(this); }
+    QList<std::int64_t> times;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            times << SimulatedUbox::instance().lineClockMs();
+        return false;
+    }
+};
+
+}
 
 class TestBookingRoad : public QObject
 {
@@ -52,7 +77,6 @@ void TestBookingRoad::aBookingFromStartToEnd()
     QCOMPARE(main->RzListView_->count(), 2);
 
     box.setManualClock(false);
-    box.setToneTiming(60, 60);
     main->Connect_->click();
     QVERIFY(UboxOpened);
     QTRY_COMPARE(UboxHandle, Handle);
@@ -73,7 +97,7 @@ void TestBookingRoad::aBookingFromStartToEnd()
     }
     QCOMPARE(main->RzListView_->item(0).checked, true);
     QCOMPARE(main->RzListView_->item(1).checked, true);
-    Delay(2500);  // the last keys sound out
+    QTRY_VERIFY_WITH_TIMEOUT(!box.isSounding(), 10000);  // the last keys sound out
     ubox_stop_record(Handle);
     QCOMPARE(DecodeDtmf(ReadWav(callStart).samples), QByteArray("01095105105"
                                                                 "2"
@@ -82,12 +106,55 @@ void TestBookingRoad::aBookingFromStartToEnd()
                                                                 "3"
                                                                 "17"));
 
-    // The batch answers for both passengers on its own timer and then records the call.
+    // The batch answers for both passengers on its own timer and then records the call. The whole of
+    // it is listened to; the monitor is asked to repaint now and then.
+    PaintTimes painted(main->Monitor_->viewport());
+    QTimer repaint;
+    connect(&repaint, &QTimer::timeout, main, [main] { main->Monitor_->viewport()->update(); });
+    repaint.start(250);
+    box.startListening();
+    const std::int64_t heardFrom = box.lineClockMs();
     main->RzToolButton4->click();
+    const std::int64_t startMs = box.lineClockMs() - heardFrom;
     QVERIFY(main->Timer_->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!main->Timer_->isActive(), 40000);
+    QTRY_COMPARE_WITH_TIMEOUT(main->RzListView_->item(1).subItem(PassengerRow::Monitor),
+                              QStringLiteral("完成拨号,并开始录音中..."), 60000);
     QCOMPARE(main->RzListView_->item(0).subItem(PassengerRow::Monitor), QStringLiteral("完成拨号"));
-    QCOMPARE(main->RzListView_->item(1).subItem(PassengerRow::Monitor), QStringLiteral("完成拨号,并开始录音中..."));
+    QVERIFY(!main->Timer_->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!box.isSounding(), 5000);
+    repaint.stop();
+    const std::vector<std::int16_t> heard = box.stopListening();
+    const QByteArray cardA = "110105198001010011#";
+    const QByteArray cardB = "11010519800101002*#";
+    QCOMPARE(DecodeDtmf(heard), "1" + cardA + "1" + "1" + cardB + "1");
+
+    // Each send comes its wait after the keys before it have sounded, never sooner: 6 s after the start
+    // and after a passenger's closing key, 3 s before the number and before the closing key. (How
+    // closely the timers keep to it is measured by bench_batch_timing.)
+    const QList<std::int64_t> onsets = ToneOnsetsMs(heard);
+    const QList<std::int64_t> ends = ToneEndsMs(heard);
+    const QList<qsizetype> keys{1, cardA.size(), 1, 1, cardB.size(), 1};
+    const QList<int> waits{6000, 3000, 3000, 6000, 3000, 3000};
+    QCOMPARE(onsets.size(), std::accumulate(keys.begin(), keys.end(), qsizetype(0)));
+    qsizetype first = 0;
+    for (int send = 0; send < keys.size(); ++send) {
+        const std::int64_t since = send == 0 ? startMs : ends.at(first - 1);
+        // Measured in whole ms on both sides, so a wait kept exactly may read 1 ms short.
+        QVERIFY2(
+            onsets.at(first) - since >= waits.at(send) - 1,
+            qPrintable(
+                QStringLiteral("send %1 came %2 ms after the keys before it").arg(send).arg(onsets.at(first) - since)));
+        first += keys.at(send);
+    }
+    // While each number sounds (3.7 s), the window keeps repainting.
+    for (const qsizetype card : {qsizetype(1), qsizetype(1 + cardA.size() + 2)}) {
+        const std::int64_t from = heardFrom + onsets.at(card) + 1000;
+        const std::int64_t to = heardFrom + ends.at(card + cardA.size() - 1) - 1000;
+        const auto during = std::count_if(painted.times.begin(), painted.times.end(),
+                                          [&](std::int64_t at) { return at >= from && at <= to; });
+        QVERIFY2(during >= 2, qPrintable(QStringLiteral("%1 repaints while a number sounded").arg(during)));
+    }
+
     // What the line carries from then on is in the recording.
     Delay(300);
     main->DialKeys.at(0)->click();

@@ -48,6 +48,7 @@ public:
     bool takeStopRequest() override { return std::exchange(m_stop, false); }
     void monitor(const QString& message) override { steps << QStringLiteral("monitor ") + message; }
     void dial(const QString& digits) override { steps << QStringLiteral("dial ") + digits; }
+    void waitForKeys(const QString& digits) override { steps << QStringLiteral("sounded ") + digits; }
     void wait(int ms) override
     {
         steps << QStringLiteral("wait %1").arg(ms);
@@ -74,6 +75,7 @@ public:
     {
         results << SendDialString(Handle, digits, [](int ms) { box().advanceLineClock(ms); });
     }
+    void waitForKeys(const QString&) override { box().advanceLineClockToSendEnd(); }
     void wait(int ms) override { box().advanceLineClock(ms); }
 
     QList<int> results;
@@ -260,20 +262,31 @@ private slots:
         QTest::addColumn<int>("endDuringWait");
         QTest::addColumn<bool>("finished");
         QTest::addColumn<QStringList>("steps");
-        QTest::newRow("keys, waits and the empty last part")
-            << "95105105{8}1{3}" << -1 << -1 << true
-            << QStringList{"monitor 拨号:95105105", "dial 95105105",   "monitor 等待:8s", "wait 8000",
-                           "monitor 拨号:1",        "dial 1",          "monitor 等待:3s", "wait 3000",
-                           "monitor 拨号:",         "monitor 等待:0s", "wait 0"};
+        QTest::newRow("keys, waits and the empty last part") << "95105105{8}1{3}" << -1 << -1 << true
+                                                             << QStringList{"monitor 拨号:95105105",
+                                                                            "dial 95105105",
+                                                                            "sounded 95105105",
+                                                                            "monitor 等待:8s",
+                                                                            "wait 8000",
+                                                                            "monitor 拨号:1",
+                                                                            "dial 1",
+                                                                            "sounded 1",
+                                                                            "monitor 等待:3s",
+                                                                            "wait 3000",
+                                                                            "monitor 拨号:",
+                                                                            "monitor 等待:0s",
+                                                                            "wait 0"};
         QTest::newRow("wait only") << "{10}" << -1 << -1 << true
                                    << QStringList{"monitor 拨号:", "monitor 等待:10s", "wait 10000",
                                                   "monitor 拨号:", "monitor 等待:0s",  "wait 0"};
         QTest::newRow("stop during the first wait")
             << "95105105{8}1{3}" << 0 << -1 << true
-            << QStringList{"monitor 拨号:95105105", "dial 95105105", "monitor 等待:8s", "wait 8000", "monitor 停止"};
+            << QStringList{"monitor 拨号:95105105", "dial 95105105", "sounded 95105105",
+                           "monitor 等待:8s",       "wait 8000",     "monitor 停止"};
         QTest::newRow("window closes during the first wait")
             << "95105105{8}1{3}" << -1 << 0 << false
-            << QStringList{"monitor 拨号:95105105", "dial 95105105", "monitor 等待:8s", "wait 8000"};
+            << QStringList{"monitor 拨号:95105105", "dial 95105105", "sounded 95105105", "monitor 等待:8s",
+                           "wait 8000"};
     }
     void runSteps()
     {
@@ -316,7 +329,46 @@ private slots:
         const QList<std::int64_t> onsets = ToneOnsetsMs(wav.samples);
         QCOMPARE(onsets.size(), 9);
         QCOMPARE(onsets.first(), 0);
-        QCOMPARE(onsets.last(), 8000);
+        // The eight keys sound until 1500 ms (100 ms on, 100 ms off); the wait counts from there.
+        QCOMPARE(onsets.last(), 1500 + 8000);
+    }
+
+    // The n-th event 28 ends the n-th send; stray events change nothing.
+    void keysOnLine()
+    {
+        KeysOnLine line;
+        QVERIFY(line.allSounded());
+        const std::uint64_t first = line.sent();
+        const std::uint64_t second = line.sent();
+        QCOMPARE(line.lastSent(), second);
+        QVERIFY(!line.hasSounded(first));
+        line.sounded();
+        QVERIFY(line.hasSounded(first));
+        QVERIFY(!line.hasSounded(second) && !line.allSounded());
+        line.sounded();
+        line.sounded();  // no send waits for it
+        QVERIFY(line.allSounded());
+        const std::uint64_t third = line.sent();
+        QVERIFY(!line.hasSounded(third));
+        line.dropAll();
+        QVERIFY(line.hasSounded(third));
+        line.sounded();
+        QVERIFY(!line.hasSounded(line.sent()));
+    }
+
+    void keysSoundDeadline_data()
+    {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("one key") << "1" << KeysSoundMarginMs + KeySoundAllowanceMs;
+        QTest::newRow("ID-card number") << "11010519800101001*#" << KeysSoundMarginMs + 19 * KeySoundAllowanceMs;
+        QTest::newRow("only keys count") << "9-5x{1" << KeysSoundMarginMs + 3 * KeySoundAllowanceMs;
+        QTest::newRow("no keys") << "" << KeysSoundMarginMs;
+    }
+    void keysSoundDeadline()
+    {
+        QFETCH(QString, digits);
+        QTEST(KeysSoundDeadlineMs(digits), "ms");
     }
 
     // Models 1 and 4 take the line off hook twice and start the keys after the pause.
@@ -368,6 +420,8 @@ private slots:
         VoiceBoxLink link;
         QSignalSpy lines(&link, &VoiceBoxLink::debugLine);
         QSignalSpy hungUp(&link, &VoiceBoxLink::hungUp);
+        QSignalSpy busy(&link, &VoiceBoxLink::busyTone);
+        QSignalSpy sounded(&link, &VoiceBoxLink::dialingComplete);
         QCOMPARE(link.open(), UBOX_SUCCESS);
         QTRY_COMPARE(lines.size(), 1);
         QCOMPARE(UboxHandle, Handle);
@@ -376,11 +430,18 @@ private slots:
         box().reportEvent(23);
         box().reportTextEvent(UBOX_EVENT_CALLER_NUMBER, "95105105", "08:00");
         box().reportEvent(40);
+        QCOMPARE(ubox_send_dtmf(Handle, "1"), UBOX_SUCCESS);
+        box().advanceLineClockToSendEnd();
+        box().reportEvent(UBOX_EVENT_BUSY_TONE);
         box().reportEvent(UBOX_EVENT_ON_HOOK);
         QTRY_COMPARE(hungUp.size(), 1);
-        QCOMPARE(lines.size(), 3);
+        QCOMPARE(busy.size(), 1);
+        QCOMPARE(sounded.size(), 1);
+        QCOMPARE(lines.size(), 5);
         QCOMPARE(lines.at(1).at(0).toString(), QStringLiteral("来电号码：95105105 来电时间：08:00"));
-        QCOMPARE(lines.at(2).at(0).toString(), QStringLiteral("挂机"));
+        QCOMPARE(lines.at(2).at(0).toString(), QStringLiteral("拨号完成"));
+        QCOMPARE(lines.at(3).at(0).toString(), QStringLiteral("检测到忙音"));
+        QCOMPARE(lines.at(4).at(0).toString(), QStringLiteral("挂机"));
         link.close();
         QVERIFY(!box().isOpen());
     }

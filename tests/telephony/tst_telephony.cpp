@@ -79,6 +79,7 @@ private slots:
     void stopRecordWithoutRecordingIsHarmless();
     void closeWithEventsInFlight_data();
     void closeWithEventsInFlight();
+    void dialingCompleteWhenTheLastKeyHasSounded();
 
 private:
     SimulatedUbox& box() { return SimulatedUbox::instance(); }
@@ -361,6 +362,57 @@ void TestTelephony::closeWithEventsInFlight()
             QCOMPARE(event.param1, std::intptr_t('0' + i % 10));
         }
     }
+}
+
+// Event 28 comes once per send, when the tone of its last key ends on the line's clock: not when the
+// send is answered, and not after the gap that follows the tone.
+void TestTelephony::dialingCompleteWhenTheLastKeyHasSounded()
+{
+    UboxEventReceiver receiver;
+    QList<int> codes;
+    connect(&receiver, &UboxEventReceiver::eventReceived, &receiver, [&](const UboxEvent& event) {
+        if (event.code != UBOX_EVENT_DEVICE_FOUND)
+            codes << event.code;
+    });
+    QCOMPARE(ubox_open(UboxEventToUiThread, 0), UBOX_SUCCESS);
+    // What the box has reported so far: a marker reported after it shows that all of it has arrived.
+    constexpr int Marker = 40;
+    const auto reported = [&] {
+        box().reportEvent(Marker);
+        if (!QTest::qWaitFor([&] { return codes.contains(Marker); }))
+            return QList<int>{-1};
+        QList<int> before = codes.mid(0, codes.indexOf(Marker));
+        codes.clear();
+        return before;
+    };
+    const QList<int> none;
+    const QList<int> one{UBOX_EVENT_DIALING_COMPLETE};
+
+    // 100 ms on, 100 ms off: "12#" sounds until 500 ms, "3" after it from 600 to 700 ms, and a send
+    // without keys has sounded with the keys before it.
+    QCOMPARE(ubox_send_dtmf(Handle, "12#"), UBOX_SUCCESS);
+    QCOMPARE(ubox_send_dtmf(Handle, "3"), UBOX_SUCCESS);
+    QCOMPARE(ubox_send_dtmf(Handle, "-"), UBOX_SUCCESS);
+    QCOMPARE(reported(), none);
+    box().advanceLineClock(499);
+    QCOMPARE(reported(), none);
+    box().advanceLineClock(1);
+    QCOMPARE(reported(), one);
+    QVERIFY(box().isSounding());
+    box().advanceLineClock(199);
+    QCOMPARE(reported(), none);
+    box().advanceLineClock(1);
+    QCOMPARE(reported(), one + one);
+    QVERIFY(!box().isSounding());
+    // On a line with nothing left to sound, a send without keys has sounded at once.
+    QCOMPARE(ubox_send_dtmf(Handle, "x"), UBOX_SUCCESS);
+    QCOMPARE(reported(), one);
+    // Keys cut off by closing the box never sound, and no event claims they did.
+    QCOMPARE(ubox_send_dtmf(Handle, "9"), UBOX_SUCCESS);
+    QCOMPARE(ubox_close(), UBOX_SUCCESS);
+    QCOMPARE(ubox_open(UboxEventToUiThread, 0), UBOX_SUCCESS);
+    box().advanceLineClock(1000);
+    QCOMPARE(reported(), none);
 }
 
 QTEST_GUILESS_MAIN(TestTelephony)

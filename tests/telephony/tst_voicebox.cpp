@@ -79,6 +79,7 @@ private slots:
     void emptyQuickDialIsRefused();
     void stopDuringAWait();
     void closingDuringAWaitEndsTheRun();
+    void closingWhileTheKeysSoundEndsTheRun();
     void closingDuringTheModelPauseEndsTheRun();
     void manualEntry_data();
     void manualEntry();
@@ -276,10 +277,15 @@ void TestVoiceBox::quickDialRunOnTheLine()
     QCOMPARE(Tag(m_window->Playing_), 0);
     QCOMPARE(MonitorMessages(m_window),
              (QStringList{"开始拨号", "拨号:12", "等待:0.3s", "拨号:#", "等待:0s", "拨号:", "等待:0s", "完成"}));
-    QCOMPARE(Lines(m_window->Debug_), (QStringList{"0.成功拨号", "摘机", "0.成功拨号"}));
-    Delay(300);
+    // Each wait began once its keys had sounded (拨号完成); the run ends after the last keys too.
+    QCOMPARE(Lines(m_window->Debug_), (QStringList{"0.成功拨号", "摘机", "拨号完成", "0.成功拨号", "拨号完成"}));
     ubox_stop_record(Handle);
-    QCOMPARE(DecodeDtmf(ReadWav(path).samples), QByteArray("12#"));
+    const Wav wav = ReadWav(path);
+    QCOMPARE(DecodeDtmf(wav.samples), QByteArray("12#"));
+    // "2" ends at 300 ms: the 0.3 s wait puts "#" at 600 ms at the earliest, not queued right behind.
+    const QList<std::int64_t> onsets = ToneOnsetsMs(wav.samples);
+    QCOMPARE(onsets.size(), 3);
+    QVERIFY2(onsets.at(2) - onsets.at(0) >= 600, qPrintable(QString::number(onsets.at(2) - onsets.at(0))));
 }
 
 void TestVoiceBox::textWithoutWaitsIsSentWhole()
@@ -308,6 +314,7 @@ void TestVoiceBox::emptyQuickDialIsRefused()
 void TestVoiceBox::stopDuringAWait()
 {
     QVERIFY(startAndOpen());
+    box().setManualClock(false);
     m_window->ShowDigit_->setPlainText(QStringLiteral("1{0.4}2{0.4}3"));
     QTimer::singleShot(100, m_window->Playing_, [this] {
         QCOMPARE(m_window->Playing_->text(), QStringLiteral("停止"));
@@ -327,6 +334,7 @@ void TestVoiceBox::stopDuringAWait()
 void TestVoiceBox::closingDuringAWaitEndsTheRun()
 {
     QVERIFY(startAndOpen());
+    box().setManualClock(false);
     const int closes = box().callCount(UboxOperation::Close);
     m_window->ShowDigit_->setPlainText(QStringLiteral("1{0.4}2{0.4}3"));
     QTimer::singleShot(100, m_window, [this] { m_window->close(); });
@@ -337,9 +345,24 @@ void TestVoiceBox::closingDuringAWaitEndsTheRun()
     QVERIFY(m_folder->dialogs().messages().isEmpty());
 }
 
+void TestVoiceBox::closingWhileTheKeysSoundEndsTheRun()
+{
+    QVERIFY(startAndOpen());
+    // The line's clock stands still: the keys never finish sounding, and only the close ends the wait.
+    const int closes = box().callCount(UboxOperation::Close);
+    m_window->ShowDigit_->setPlainText(QStringLiteral("95105105{1}2"));
+    // The window is live while the run waits for the keys: it takes the close.
+    QTimer::singleShot(100, m_window, [this] { m_window->close(); });
+    m_window->Playing_->click();
+    QCOMPARE(box().callCount(UboxOperation::SendDtmf), 1);
+    QCOMPARE(box().callCount(UboxOperation::Close), closes + 1);
+    QCOMPARE(MonitorMessages(m_window), (QStringList{"开始拨号", "拨号:95105105"}));
+}
+
 void TestVoiceBox::closingDuringTheModelPauseEndsTheRun()
 {
     QVERIFY(startAndOpen());
+    box().setManualClock(false);
     box().setProductId(1);
     m_window->ShowDigit_->setPlainText(QStringLiteral("1{0.2}2"));
     // The close arrives while the window is held by the pause; it is seen once the pause is over.
