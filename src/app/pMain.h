@@ -294,6 +294,7 @@ private:
     void StopBatch(const QString& reason);
     void BatchSendFailed(int result);
     void BatchLineEvent(int eventCode);
+    void LineEndedQuickDial();
     void SetBatchLock(bool running);
 
     // Playback (recordings/RecordingCommands.cpp).
@@ -311,6 +312,8 @@ private:
     VoiceBoxLink* m_voiceBox = nullptr;
     // Asks a running quick-dial run to stop before its next segment.
     bool StopPlaying = false;
+    // The line refused a run's keys or ended its call: the run dials nothing more and skips its wait.
+    bool m_lineStoppedRun = false;
     // Batch dialing: what the next timer run leads to, and the current passenger's row (-1 for none).
     int BatchStep = 0;
     int BatchRowIndex = -1;

@@ -39,14 +39,25 @@ public:
 
     void processEvents() override { QCoreApplication::processEvents(); }
     bool isEnding() const override { return m_window.m_ending; }
-    bool takeStopRequest() override { return std::exchange(m_window.StopPlaying, false); }
+    bool takeStopRequest() override
+    {
+        const bool byLine = std::exchange(m_window.m_lineStoppedRun, false);
+        return std::exchange(m_window.StopPlaying, false) || byLine;
+    }
+    bool stopRequested() const override { return m_window.m_lineStoppedRun; }
     void monitor(const QString& message) override { m_window.MonitorMessage(message); }
     void dial(const QString& digits) override { m_window.CallNumber(digits, -1); }
     void waitForKeys(const QString& digits) override
     {
         m_window.WaitForKeysOnLine(m_window.m_keysOnLine.lastSent(), KeysSoundDeadlineMs(digits));
     }
-    void wait(int ms) override { Delay(ms); }
+    // The line ending the call ends the wait early; the stop button lets it run out.
+    void wait(int ms) override
+    {
+        const QDeadlineTimer deadline(qMax(ms, 0));
+        while (!deadline.hasExpired() && !m_window.m_lineStoppedRun && !m_window.m_ending)
+            Delay(int(qMin(deadline.remainingTime(), qint64(50))));
+    }
 
 private:
     TfrmMain& m_window;
@@ -72,8 +83,16 @@ void TfrmMain::CallNumber(const QString& digits, int nextStep)
         BatchSendFailed(result);
         return;
     }
+    // The line's own reason (a number it will not call, the SIP status) follows the code's words.
+    const QString reason = m_voiceBox->lastReason();
+    if (Tag(Playing_) == 1) {
+        MonitorMessage(QStringLiteral("拨号失败: ") + (reason.isEmpty() ? ConvertToMsgText(result) : reason));
+        m_lineStoppedRun = true;
+    }
     if (const auto failure = DialFailureFor(result))
-        ShowMessage(this, Prompt, failure->message, MsgIcon::Error);
+        ShowMessage(this, Prompt, WithReason(failure->message, reason), MsgIcon::Error);
+    else if (!reason.isEmpty())
+        ShowMessage(this, Prompt, WithReason(ConvertToMsgText(result), reason), MsgIcon::Error);
 }
 
 void TfrmMain::PlayingClick_(QObject*)
@@ -140,6 +159,7 @@ void TfrmMain::EndQuickDialRun()
     Playing_->setText(QStringLiteral("开始拨出"));
     SetTag(Playing_, 0);
     StopPlaying = false;
+    m_lineStoppedRun = false;
 }
 
 void TfrmMain::RzToolButton1Click(QObject*)

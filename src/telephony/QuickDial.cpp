@@ -59,6 +59,9 @@ bool RunQuickDial(const QString& text, QuickDialHost& host)
         }
         if (host.isEnding())
             return false;
+        // Keys the line refused, or a call that ended, end the run: nothing after them is dialed.
+        if (host.stopRequested())
+            continue;
         host.monitor(QStringLiteral("等待:") + segment.waitText + QStringLiteral("s"));
         host.wait(segment.waitMs);
         if (host.isEnding())

@@ -33,8 +33,10 @@ public:
     virtual void processEvents() = 0;
     // True when the window is going away: the run ends at once, quietly.
     virtual bool isEnding() const = 0;
-    // True (once) when the user asked the run to stop.
+    // True (once) when the user asked the run to stop, or the line refused or ended the call.
     virtual bool takeStopRequest() = 0;
+    // True while such a request waits to be taken.
+    virtual bool stopRequested() const { return false; }
     virtual void monitor(const QString& message) = 0;
     virtual void dial(const QString& digits) = 0;
     // Returns once the keys just dialed have sounded on the line (or could have), the window live. A

@@ -48,7 +48,8 @@ void TfrmMain::OpenVoiceBox()
     const int result = m_voiceBox->open();
     AppendDebug(ConvertToMsgText(result));
     if (result != UBOX_SUCCESS) {
-        ShowMessage(this, Prompt, ConvertToMsgText(result), MsgIcon::Warning);
+        // The line's own reason (a refused account, a stack that is not installed) says what to do.
+        ShowMessage(this, Prompt, WithReason(ConvertToMsgText(result), m_voiceBox->lastReason()), MsgIcon::Warning);
         return;
     }
     UboxOpened = true;
@@ -61,6 +62,13 @@ void TfrmMain::AskToOpenVoiceBox()
 {
     if (AskYesNo(this, Prompt, QStringLiteral("尚未打开语音盒通讯,是否马上打开?")))
         OpenVoiceBox();
+}
+
+void TfrmMain::LineEndedQuickDial()
+{
+    // The call is over: a running quick-dial run dials nothing more into it.
+    if (Tag(Playing_) == 1)
+        m_lineStoppedRun = true;
 }
 
 void TfrmMain::SetConnectLook(bool open)
@@ -83,9 +91,23 @@ void TfrmMain::ConnectVoiceBoxEvents()
     // The line went on hook: a manual recording has ended with it.
     connect(m_voiceBox, &VoiceBoxLink::hungUp, this, [this] {
         SetRecordVoiceLook(false);
+        LineEndedQuickDial();
         BatchLineEvent(UBOX_EVENT_ON_HOOK);
     });
-    // A busy tone or a hang-up ends a running batch; the end of a send's keys starts its next ticks.
-    connect(m_voiceBox, &VoiceBoxLink::busyTone, this, [this] { BatchLineEvent(UBOX_EVENT_BUSY_TONE); });
+    // A busy tone or a hang-up ends a running batch and a quick-dial run; the end of a send's keys starts
+    // its next ticks. A call that did not get through says why, where the user looks.
+    connect(m_voiceBox, &VoiceBoxLink::busyTone, this, [this] {
+        const QString reason = m_voiceBox->lastReason();
+        if (!reason.isEmpty())
+            MonitorMessage(reason);
+        LineEndedQuickDial();
+        BatchLineEvent(UBOX_EVENT_BUSY_TONE);
+    });
+    // A line that went away while open (a registration lost) is told, when the line says why.
+    connect(m_voiceBox, &VoiceBoxLink::deviceRemoved, this, [this] {
+        const QString reason = m_voiceBox->lastReason();
+        if (UboxOpened && !reason.isEmpty())
+            ShowMessage(this, Prompt, QStringLiteral("语音盒线路已断开:\r\n") + reason, MsgIcon::Warning);
+    });
     connect(m_voiceBox, &VoiceBoxLink::dialingComplete, this, [this] { KeysSounded(); });
 }

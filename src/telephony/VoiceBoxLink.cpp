@@ -18,6 +18,19 @@ void VoiceBoxLink::close()
     ubox_close();
 }
 
+QString VoiceBoxLink::lastReason() const
+{
+    QByteArray text(1024, '\0');
+    const int length = ubox_get_last_reason(text.data(), int(text.size()));
+    if (length <= 0)
+        return {};
+    if (length >= text.size()) {
+        text.resize(length + 1);
+        ubox_get_last_reason(text.data(), int(text.size()));
+    }
+    return QString::fromUtf8(text.constData(), qMin(length, int(text.size()) - 1));
+}
+
 void VoiceBoxLink::handleEvent(const UboxEvent& event)
 {
     // Whatever goes wrong with one event stays here: the box must never see an error of ours.
@@ -30,6 +43,7 @@ void VoiceBoxLink::handleEvent(const UboxEvent& event)
         case UBOX_EVENT_ON_HOOK: emit hungUp(); break;
         case UBOX_EVENT_BUSY_TONE: emit busyTone(); break;
         case UBOX_EVENT_DIALING_COMPLETE: emit dialingComplete(); break;
+        case UBOX_EVENT_DEVICE_REMOVED: emit deviceRemoved(); break;
         default: break;
         }
     } catch (...) {

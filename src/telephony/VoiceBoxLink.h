@@ -20,6 +20,10 @@ public:
     int open();
     void close();
 
+    // Why the box's last operation failed, or the call did not get through, in words for the user;
+    // empty when the box does not say.
+    QString lastReason() const;
+
     // What one event does; called for every event that reaches this thread. Never throws.
     void handleEvent(const UboxEvent& event);
 
@@ -31,6 +35,8 @@ signals:
     void busyTone();
     // The last key of a send has sounded (event 28), one per send, in the order of the sends.
     void dialingComplete();
+    // The device, or the line, went away (event 2).
+    void deviceRemoved();
 
 private:
     UboxEventReceiver m_receiver;

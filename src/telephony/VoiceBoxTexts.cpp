@@ -91,3 +91,8 @@ std::optional<DialFailure> DialFailureFor(int result)
     default: return std::nullopt;
     }
 }
+
+QString WithReason(const QString& message, const QString& reason)
+{
+    return reason.isEmpty() ? message : message + QStringLiteral("\r\n") + reason;
+}

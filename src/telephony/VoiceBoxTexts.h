@@ -26,3 +26,6 @@ struct DialFailure
     QString rowText;
 };
 std::optional<DialFailure> DialFailureFor(int result);
+
+// A message followed, on a line of its own, by the line's reason for it (when it gave one).
+QString WithReason(const QString& message, const QString& reason);
