@@ -6,6 +6,7 @@
 #include "passengers/PassengerList.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ControlTag.h"
+#include "recordings/RecordingKeep.h"
 #include "recordings/RecordingPaths.h"
 
 #include <QFile>

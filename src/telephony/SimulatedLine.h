@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 struct dtmf_tx_state_s;
+class QIODevice;
 class WavRecording;
 
 // The telephone line of the simulated voice box: its audio at 8 kHz on a clock of its own. Dial
@@ -51,10 +53,15 @@ public:
     // Drops tones not yet sounded (the box was closed).
     void silence();
 
+    // Where a recording is written instead of the file at its path (tests: a disk that fills); null
+    // means the file.
+    using RecordingDevice = std::function<std::unique_ptr<QIODevice>(const QString& path)>;
+
     // A result code of the voice box; on success the recording starts at the current clock time.
-    int startRecording(const QString& path);
-    // Ends a recording at the current clock time and closes its file; nothing without one.
-    void stopRecording();
+    int startRecording(const QString& path, const RecordingDevice& device = {});
+    // Ends a recording at the current clock time and closes its file; nothing without one. Empty when
+    // the whole recording was written, otherwise why a write failed (the file ends there).
+    QString stopRecording();
     bool isRecording() const { return m_recording != nullptr; }
 
     // With the wall clock, the owner calls catchUp() every so often while this is true, so that

@@ -52,6 +52,7 @@ public:
     int sendDtmf(UBOX_HANDLE handle, const char* digits) override;
     int recordFile(UBOX_HANDLE handle, const char* path, int reserved) override;
     int stopRecord(UBOX_HANDLE handle) override;
+    std::string recordFault(UBOX_HANDLE handle) override;
 
     // Test controls.
 
@@ -71,6 +72,8 @@ public:
     void setWorkMode(int workMode);
     void setLineState(int lineState);
     void setToneTiming(int onMs, int offMs);
+    // Recordings from now on are written to the device this makes of their path (a disk that fills).
+    void setRecordingDevice(SimulatedLine::RecordingDevice device);
 
     // The line clock: the wall clock by default, manual after reset().
     void setManualClock(bool manual);
@@ -122,6 +125,8 @@ private:
     int m_lineState = 0;
 
     SimulatedLine m_line;
+    SimulatedLine::RecordingDevice m_recordingDevice;
+    std::string m_recordFault;  // of the recording ended last
 };
 
 // For test fixtures: the simulated box closed and back to its defaults (see SimulatedUbox::reset).

@@ -2,6 +2,8 @@
 
 #include "telephony/UboxU.h"
 
+#include <string>
+
 // What answers the voice box operations of UboxU: the built-in simulated box now; the vendor's own
 // library loaded at run time, or dialing over SIP, later. Each operation has the meaning and the
 // result codes given in UboxU.h. An implementation may throw; the operations of UboxU turn that into
@@ -20,4 +22,7 @@ public:
     virtual int sendDtmf(UBOX_HANDLE handle, const char* digits) = 0;
     virtual int recordFile(UBOX_HANDLE handle, const char* path, int reserved) = 0;
     virtual int stopRecord(UBOX_HANDLE handle) = 0;
+    // Why the recording that stopRecord ended last was incomplete (UTF-8); empty when it was whole or
+    // the box cannot tell.
+    virtual std::string recordFault(UBOX_HANDLE /*handle*/) { return {}; }
 };

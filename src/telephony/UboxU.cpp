@@ -6,6 +6,7 @@
 #include "telephony/SipUbox.h"
 #include "telephony/UboxBackend.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <type_traits>
@@ -96,4 +97,17 @@ int UBOX_CALL ubox_record_file(UBOX_HANDLE handle, const char* path, int reserve
 int UBOX_CALL ubox_stop_record(UBOX_HANDLE handle)
 {
     return Answer([&](UboxBackend& box) { return box.stopRecord(handle); });
+}
+
+int UBOX_CALL ubox_get_record_fault(UBOX_HANDLE handle, char* buffer, int size)
+{
+    return Answer([&](UboxBackend& box) {
+        const std::string fault = box.recordFault(handle);
+        if (buffer && size > 0) {
+            const std::size_t n = std::min(fault.size(), std::size_t(size - 1));
+            fault.copy(buffer, n);
+            buffer[n] = '\0';
+        }
+        return int(fault.size());
+    });
 }

@@ -1,4 +1,5 @@
 // The connection, its errors and transactions, on a database of their own and without a window.
+#include "common/Immutable.h"
 #include "data/Connection.h"
 #include "data/DatabaseCreation.h"
 #include "data/SqlQuery.h"
@@ -10,47 +11,10 @@
 #include <QTest>
 
 #include <chrono>
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <memory>
 #include <sqlite3.h>
-#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
-
-namespace {
-// Sets or clears the immutable attribute, which refuses writes even to root (tests often run as root,
-// for whom permission bits refuse nothing). False when the file system or the process cannot.
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
-// Clears the attribute again whatever happens, so that the temporary folder can go.
-struct Immutable
-{
-    QString path;
-    bool set = false;
-    explicit Immutable(const QString& p) : path(p), set(setImmutable(p, true)) {}
-    ~Immutable()
-    {
-        if (set)
-            setImmutable(path, false);
-    }
-    Immutable(const Immutable&) = delete;
-    Immutable& operator=(const Immutable&) = delete;
-};
-}
 
 class TestDataLogic : public QObject
 {
