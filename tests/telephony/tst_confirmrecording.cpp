@@ -64,6 +64,8 @@ private slots:
     void diskFillsDuringTheCall();
     void confirmationEndsAManualRecording();
     void manualRecordingCutShort();
+    void orderNumberPastedWithControls_data();
+    void orderNumberPastedWithControls();
 
 private:
     // Passengers A and B of group "A", the box open, A checked.
@@ -240,6 +242,31 @@ void TestConfirmRecording::manualRecordingCutShort()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, IncompleteRecordingText(QStringLiteral("No space left on device")));
     QCOMPARE(ReadWav(dir.filePath(QStringLiteral("manual.wav"))).samples.size(), std::size_t(400));
+}
+
+void TestConfirmRecording::orderNumberPastedWithControls_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("NUL") << QString(QStringLiteral("E") + QChar(0) + QStringLiteral("9"));
+    QTest::newRow("line feed") << "E\n9";
+    QTest::newRow("CR LF and blanks") << " E9\r\n";
+}
+
+// The stored number and the recording's name come from the same text: after a reload the booking
+// still finds its recording.
+void TestConfirmRecording::orderNumberPastedWithControls()
+{
+    QFETCH(QString, typed);
+    QVERIFY(start());
+    dialToTheEnd();
+    box().advanceLineClock(1000);
+    m_window->InputOrderID_->setText(typed);
+    m_window->ComfirmOrderID_->click();
+    QCOMPARE(m_folder->number(QStringLiteral("select count(*) from _Customer where status=2 and OrderID='E9'")), 1);
+    QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Order), QStringLiteral("E9"));
+    QCOMPARE(QDir(RecordPath).entryList(QDir::Files), QStringList{QStringLiteral("E9.wav")});
+    m_window->R2Click();
+    QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Mark), QStringLiteral("有"));
 }
 
 QTEST_MAIN(TestConfirmRecording)
