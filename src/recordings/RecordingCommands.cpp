@@ -149,7 +149,7 @@ bool TfrmMain::PlayRowRecording(int row)
 void TfrmMain::MediaPlayerError(const QString& errorText)
 {
     SetPlayLook(false, QStringLiteral("开始播放"));
-    ShowMessage(this, Prompt, errorText, MsgIcon::Error);
+    ShowMessage(this, Prompt, PlaybackFailureText(Player()->fileName(), errorText), MsgIcon::Error);
 }
 
 RecordingPlayer* TfrmMain::Player()
