@@ -37,7 +37,7 @@ struct WavDeviceIo
         if (done < count && wav.m_failure.isEmpty()) {
             wav.m_failure = wav.m_device->errorString();
             if (wav.m_failure.isEmpty())
-                wav.m_failure = QStringLiteral("write error");
+                wav.m_failure = QStringLiteral("写入失败");
         }
         return done < 0 ? 0 : done;
     }

@@ -13,11 +13,13 @@
 #include "recordings/RecordingKeep.h"
 #include "telephony/SimulatedUbox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +68,8 @@ private slots:
     void manualRecordingCutShort();
     void orderNumberPastedWithControls_data();
     void orderNumberPastedWithControls();
+    void killedAtTheRename_data();
+    void killedAtTheRename();
 
 private:
     // Passengers A and B of group "A", the box open, A checked.
@@ -269,5 +273,86 @@ void TestConfirmRecording::orderNumberPastedWithControls()
     QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Mark), QStringLiteral("有"));
 }
 
-QTEST_MAIN(TestConfirmRecording)
+void TestConfirmRecording::killedAtTheRename_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("just before the rename") << "before";
+    QTest::newRow("just after the rename") << "after";
+}
+
+// The program is killed exactly at the rename: afterwards the booking and the call's recording are
+// both found, under the order number, or under a kept name the monitor shows at the next batch.
+void TestConfirmRecording::killedAtTheRename()
+{
+    QFETCH(QString, when);
+    QVERIFY(start());
+    QVERIFY(WriteFile(RecordTmpFile, "this call"));
+    const QString tmp = RecordTmpFile;
+    const QString folder = RecordPath;
+    ShutDown();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMORA_CONFIRM_IN"), m_folder->path());
+    environment.insert(QStringLiteral("VELMORA_KILL_AT_RENAME"), when);
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELMORA_KILL_AT_RENAME_LIBRARY));
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(program.waitForFinished(120000));
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+
+    // The program starts again in the same folder.
+    m_window = m_folder->startMainWindow();
+    QVERIFY(m_window);
+    QCOMPARE(m_folder->number(QStringLiteral("select count(*) from _Customer where status=2 and OrderID='E1'")), 1);
+    if (when == QLatin1String("after")) {
+        QCOMPARE(Contents(folder + QStringLiteral("E1.wav")), QByteArray("this call"));
+        QVERIFY(!QFile::exists(tmp));
+        QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Mark), QStringLiteral("有"));
+        return;
+    }
+    QCOMPARE(Contents(tmp), QByteArray("this call"));
+    QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Mark), QStringLiteral("无"));
+    box().setToneTiming(60, 60);
+    m_window->Connect_->click();
+    QVERIFY(QTest::qWaitFor([] { return UboxHandle == Handle; }));
+    m_window->RzListView_->model()->setChecked(1, true);
+    m_window->RzToolButton4->click();
+    for (int i = 0; i < 12; ++i) {
+        box().advanceLineClock(1000);
+        m_window->TimerTimer_(m_window->Timer_);
+    }
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("未命名录音 *.wav")});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(Contents(folder + kept.first()), QByteArray("this call"));
+    QVERIFY(m_window->Monitor_->toPlainText().contains(QStringLiteral("] 上次未命名的录音已另存为: ") + folder +
+                                                       kept.first()));
+}
+
+namespace {
+// The second process of killedAtTheRename: the program in the test's folder confirms E1 for the
+// first passenger, and is killed at the rename of the call's recording.
+int ConfirmInFolder(const QString& folder)
+{
+    TestFolder existing(folder);
+    TfrmMain* window = existing.startMainWindow();
+    if (!window)
+        return 2;
+    window->RzListView_->model()->setChecked(0, true);
+    window->InputOrderID_->setText(QStringLiteral("E1"));
+    window->ComfirmOrderID_->click();
+    return 3;
+}
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VELMORA_CONFIRM_IN"))
+        return ConfirmInFolder(qEnvironmentVariable("VELMORA_CONFIRM_IN"));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestConfirmRecording test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_confirmrecording.moc"
