@@ -297,6 +297,9 @@ private:
     void LineEndedQuickDial();
     void SetBatchLock(bool running);
 
+    // The confirmed call's recording (recordings/RecordingCommands.cpp): stops it and names it after the
+    // order number; the rows of that order and a box tell what went wrong with it.
+    void KeepConfirmedCall(const QList<int>& rows, const QString& orderId);
     // Playback (recordings/RecordingCommands.cpp).
     RecordingPlayer* Player();
     void SetPlayLook(bool playing, const QString& caption);

@@ -127,6 +127,13 @@ QString FourDigitDate(const QString& stored)
     return (QStringLiteral("0000") + stored).right(4);
 }
 
+QString SingleLineText(const QString& text)
+{
+    QString line = text;
+    line.removeIf([](QChar c) { return c == QChar(0) || c == QLatin1Char('\r') || c == QLatin1Char('\n'); });
+    return line;
+}
+
 QString TrimText(const QString& text)
 {
     qsizetype first = 0;

@@ -43,3 +43,8 @@ QString FourDigitDate(const QString& stored);
 
 // Removes leading and trailing characters with codes up to 32, nothing else.
 QString TrimText(const QString& text);
+
+// The text of a single-line field as it is used: without NUL and line breaks (CR, LF) anywhere, which
+// a paste can bring in. The database would drop a NUL and a path would keep it, so the stored value and
+// the file name must both come from this text.
+QString SingleLineText(const QString& text);

@@ -20,16 +20,38 @@ namespace {
 // How long a statement waits for another copy of the program to finish its write before giving up.
 constexpr int BusyTimeoutMs = 5000;
 
-// The engine's text, and for a database that another copy holds, what the user can do about it.
-DatabaseError engineError(const QString& text, int rc)
+}
+
+DatabaseError EngineError(const QString& text, int rc)
 {
     const int primary = rc & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return DatabaseError(text + QStringLiteral("\r\n数据库正被另一个程序使用 (可能是另一个运行中的 Velmora), "
                                                    "请关闭它后重试."),
                              rc);
+    // The engine's bare words say nothing to the user; they stay after the text, for the record.
+    if (primary == SQLITE_FULL)
+        return DatabaseError(
+            QStringLiteral("磁盘已满, 数据库无法写入. 请腾出磁盘空间后重试.\r\n(") + text + QLatin1Char(')'), rc);
+    if (primary == SQLITE_IOERR)
+        return DatabaseError(QStringLiteral("数据库读写磁盘时出错 (磁盘可能已满、损坏或已断开). "
+                                            "请腾出磁盘空间或检查磁盘后重试.\r\n(") +
+                                 text + QLatin1Char(')'),
+                             rc);
     return DatabaseError(text, rc);
 }
+
+QString DatabaseFileProblem(const QString& path, bool readable, bool writable)
+{
+    if (!readable)
+        return QStringLiteral("数据库文件无法读取 (没有读取权限): %1\r\n请让当前用户可以读写它, 然后重新运行.")
+            .arg(path);
+    if (!writable)
+        return QStringLiteral("数据库文件是只读的: %1\r\n请让当前用户可以写入它, 然后重新运行.").arg(path);
+    return {};
+}
+
+namespace {
 
 DatabaseError readOnlyError(const QString& what, const QString& path)
 {
@@ -50,8 +72,13 @@ void checkWritable(const QString& path)
         throw readOnlyError(QStringLiteral("数据库文件夹"), folder);
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const QString file = path + QLatin1String(suffix);
-        if (QFileInfo::exists(file) && ::access(QFile::encodeName(file).constData(), R_OK | W_OK) != 0)
-            throw readOnlyError(QStringLiteral("数据库文件"), file);
+        if (!QFileInfo::exists(file))
+            continue;
+        const QByteArray name = QFile::encodeName(file);
+        const QString problem =
+            DatabaseFileProblem(file, ::access(name.constData(), R_OK) == 0, ::access(name.constData(), W_OK) == 0);
+        if (!problem.isEmpty())
+            throw DatabaseError(problem);
     }
 }
 }
@@ -60,7 +87,7 @@ void Connection::fail() const
 {
     if (!m_db)
         throw DatabaseError(QStringLiteral("database not open"));
-    throw engineError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), sqlite3_errcode(m_db.get()));
+    throw EngineError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), sqlite3_errcode(m_db.get()));
 }
 
 void Connection::openFile(const QString& path, const QString& password, int flags)
@@ -72,11 +99,11 @@ void Connection::openFile(const QString& path, const QString& password, int flag
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
         m_db.reset();
-        throw DatabaseError(text, rc);
+        throw EngineError(text, rc);
     }
     if (sqlite3_db_readonly(raw, "main") == 1) {
         m_db.reset();
-        throw readOnlyError(QStringLiteral("数据库文件"), path);
+        throw DatabaseError(DatabaseFileProblem(path, true, false));
     }
     sqlite3_busy_timeout(raw, BusyTimeoutMs);
     const QByteArray key = password.toUtf8();
@@ -138,7 +165,7 @@ void Connection::executeScript(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db.get()));
         sqlite3_free(message);
-        throw engineError(text, rc);
+        throw EngineError(text, rc);
     }
 }
 

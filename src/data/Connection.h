@@ -49,6 +49,15 @@ private:
     std::unique_ptr<sqlite3, Closer> m_db;
 };
 
+// An error of the engine with its text and result code; for a database another copy holds, a full
+// disk or a disk error, with what the user can do about it (the engine's words stay in the text).
+class DatabaseError;
+DatabaseError EngineError(const QString& text, int rc);
+
+// What keeps the program from using a database file that the user may or may not read and write: a
+// text that says so and what to do, or empty when nothing does.
+QString DatabaseFileProblem(const QString& path, bool readable, bool writable);
+
 // A transaction that lasts as long as the guard: rolled back in the destructor unless commit() ran, so
 // that no error, thrown or not, leaves one open. A failing commit throws, and the destructor then rolls
 // back whatever the engine still holds.

@@ -5,29 +5,11 @@
 #include "passengers/PassengerRow.h"
 #include "platform/ListModel.h"
 
-#include <QDir>
-#include <QFile>
-
 QStringList PassengerFieldStatement(const QString& column, const QString& value, const QString& key)
 {
     return {QStringLiteral("update _Customer set ") + column + QStringLiteral("='") + SqlEscape(value) +
                 QLatin1Char('\''),
             QStringLiteral("where uniqid=") + key};
-}
-
-QString RenameRecording(const QString& from, const QString& to)
-{
-    QString reason;
-    if (QFile::exists(to)) {
-        reason = QStringLiteral("已有同名的录音文件");
-    } else {
-        QFile file(from);
-        if (file.rename(to))
-            return {};
-        reason = file.errorString();
-    }
-    return QStringLiteral("录音文件 ") + QDir::toNativeSeparators(from) + QStringLiteral(" 无法更名为 ") +
-           QDir::toNativeSeparators(to) + QStringLiteral(":\r\n") + reason;
 }
 
 int StoredStatus(int command)

@@ -11,11 +11,6 @@ struct ListItem;
 // Stores one field of the passenger with the key: column = the value between single quotes.
 QStringList PassengerFieldStatement(const QString& column, const QString& value, const QString& key);
 
-// Gives a recording the name of its new order number. Empty when done; otherwise the text that tells
-// the user which file kept its name and why. An existing file of the new name is never replaced: it is
-// another booking's recording.
-QString RenameRecording(const QString& from, const QString& to);
-
 // Status commands 0 to 2 store that status. Command 3 stores 0 ("unprocessed") and also empties the
 // order number; the recording mark stays as it is.
 int StoredStatus(int command);

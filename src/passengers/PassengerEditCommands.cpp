@@ -6,6 +6,7 @@
 #include "passengers/PassengerList.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ControlTag.h"
+#include "recordings/RecordingKeep.h"
 #include "recordings/RecordingPaths.h"
 
 #include <QFile>
@@ -24,7 +25,8 @@ struct FieldInput
 };
 
 // Asks for a new text of one field of the first selected row. False when nothing is selected (after
-// the warning) or the user cancels. The text is taken exactly as typed, empty included.
+// the warning) or the user cancels. The text is taken as typed, empty included, less NUL and line
+// breaks.
 bool AskField(TfrmMain& main, int subItem, const QString& caption, const QString& prompt, FieldInput& input)
 {
     input.row = main.RzListView_->itemIndex();
@@ -34,7 +36,10 @@ bool AskField(TfrmMain& main, int subItem, const QString& caption, const QString
     }
     input.before = main.RzListView_->item(input.row).subItem(subItem);
     input.value = input.before;
-    return AppDialogs().inputQuery(&main, caption, prompt, input.value);
+    if (!AppDialogs().inputQuery(&main, caption, prompt, input.value))
+        return false;
+    input.value = SingleLineText(input.value);
+    return true;
 }
 
 // Stores the field of the row's passenger, then shows it in the row: a failing statement leaves the row.

@@ -44,12 +44,17 @@ int firstBadLine(const QByteArray& bytes, const char* encoding)
     return line;
 }
 
-// How many well-formed UTF-8 characters of three or four bytes the bytes hold (Chinese characters are
-// three), and how many bytes belong to no well-formed character.
+// How a text reads as UTF-8: its well-formed characters of two or more bytes (and of three or four,
+// which Chinese characters are), its bytes that belong to no well-formed character and the runs they
+// form, and its words (runs of bytes from 0x80 up, between ASCII bytes) that read whole or not.
 struct Utf8Tally
 {
+    qsizetype characters = 0;
     qsizetype longCharacters = 0;
     qsizetype strayBytes = 0;
+    qsizetype strayRuns = 0;
+    qsizetype wholeWords = 0;
+    qsizetype damagedWords = 0;
 };
 
 Utf8Tally tallyUtf8(QByteArrayView bytes)
@@ -57,12 +62,20 @@ Utf8Tally tallyUtf8(QByteArrayView bytes)
     Utf8Tally tally;
     const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
     const qsizetype n = bytes.size();
+    bool inWord = false, wordDamaged = false, lastStray = false;
+    const auto endWord = [&] {
+        if (inWord)
+            ++(wordDamaged ? tally.damagedWords : tally.wholeWords);
+        inWord = wordDamaged = lastStray = false;
+    };
     for (qsizetype i = 0; i < n;) {
         const unsigned char lead = at(i);
         if (lead < 0x80) {
+            endWord();
             ++i;
             continue;
         }
+        inWord = true;
         int length = 0;
         unsigned char low = 0x80, high = 0xBF;  // the second byte's range (no overlong forms, no surrogates)
         if (lead >= 0xC2 && lead <= 0xDF) {
@@ -80,25 +93,59 @@ Utf8Tally tallyUtf8(QByteArrayView bytes)
         for (int k = 2; whole && k < length; ++k)
             whole = at(i + k) >= 0x80 && at(i + k) <= 0xBF;
         if (whole) {
+            ++tally.characters;
             if (length >= 3)
                 ++tally.longCharacters;
             i += length;
+            lastStray = false;
         } else {
             ++tally.strayBytes;
+            if (!lastStray)
+                ++tally.strayRuns;
+            wordDamaged = lastStray = true;
             ++i;
         }
     }
+    endWord();
     return tally;
 }
 
-// A file that is not valid UTF-8 but mostly reads as it, is UTF-8 with damage. Chinese text in GB18030
-// forms a two-byte UTF-8 character often (乘 客 is B3 CB BF CD) but a three-byte one seldom, among
-// many stray bytes; damaged UTF-8 has many three-byte characters and a few stray bytes (two or three
-// for each damaged one).
+// Whether the bytes, read as GB18030, hold a character outside GB2312 (the common characters that
+// names are written in): a rare double-byte one or a four-byte one.
+bool beyondGb2312(QByteArrayView bytes)
+{
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char lead = at(i);
+        if (lead < 0x80) {
+            ++i;
+        } else if (i + 3 < n && at(i + 1) >= 0x30 && at(i + 1) <= 0x39) {
+            return true;
+        } else if (i + 1 < n) {
+            if (lead < 0xA1 || lead > 0xF7 || at(i + 1) < 0xA1 || at(i + 1) > 0xFE)
+                return true;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
+// A file that is not valid UTF-8 but mostly reads as it, is UTF-8 with damage, whatever its script.
+// GB18030 Chinese forms a UTF-8 character now and then (乘 客 is B3 CB BF CD) but leaves stray bytes in
+// nearly every word; damaged UTF-8 has a stray run or two where a byte was damaged and reads whole
+// everywhere else. So it is damaged UTF-8 when
+// - three- or four-byte characters are many against the stray bytes (Chinese in UTF-8), or
+// - more of its words read whole than not (accented Latin and Cyrillic mix ASCII between them), or
+// - its characters are more than twice its stray runs, and as GB18030 it would hold characters that
+//   names seldom use.
 bool isDamagedUtf8(QByteArrayView bytes)
 {
     const Utf8Tally tally = tallyUtf8(bytes);
-    return tally.longCharacters * 4 > tally.strayBytes;
+    return tally.longCharacters * 4 > tally.strayBytes || tally.wholeWords > tally.damagedWords ||
+           (tally.characters > 2 * tally.strayRuns && beyondGb2312(bytes));
 }
 
 [[noreturn]] void refuse(const QByteArray& bytes, const char* encoding)

@@ -1,5 +1,7 @@
 #include "recordings/PlayerMode.h"
 
+#include <QDir>
+
 QString PlayerModeName(PlayerMode mode)
 {
     switch (mode) {
@@ -12,4 +14,14 @@ QString PlayerModeName(PlayerMode mode)
     case PlayerMode::Open: return QStringLiteral("mpOpen");
     }
     return {};
+}
+
+QString PlaybackFailureText(const QString& fileName, const QString& playerText)
+{
+    QString text = QStringLiteral("无法播放录音文件 ") + QDir::toNativeSeparators(fileName) +
+                   QStringLiteral("\r\n文件可能已损坏、为空或不是录音. 请确认该文件完好 (可用其他播放器试听), "
+                                  "或从备份恢复后再播放.");
+    if (!playerText.isEmpty())
+        text += QStringLiteral("\r\n(") + playerText + QLatin1Char(')');
+    return text;
 }

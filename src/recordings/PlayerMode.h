@@ -6,3 +6,7 @@
 enum class PlayerMode { NotReady, Stopped, Playing, Recording, Seeking, Paused, Open };
 
 QString PlayerModeName(PlayerMode mode);
+
+// What the user is told when the player cannot open or play a recording: what happened and what to do,
+// in Chinese; the player's own words (often English) follow for the record.
+QString PlaybackFailureText(const QString& fileName, const QString& playerText);

@@ -8,6 +8,7 @@
 #include "platform/ControlTag.h"
 #include "platform/Dialogs.h"
 #include "platform/ListView.h"
+#include "recordings/RecordingKeep.h"
 #include "recordings/RecordingPaths.h"
 #include "recordings/RecordingPlayer.h"
 #include "telephony/UboxU.h"
@@ -27,8 +28,10 @@ constexpr unsigned long PlayerWaitMs = 200;
 void TfrmMain::RecordVoiceClick_(QObject*)
 {
     if (Tag(RecordVoice_) == 1) {
-        ubox_stop_record(UboxHandle);
+        const QString incomplete = StopRecording(UboxHandle);
         SetRecordVoiceLook(false);
+        if (!incomplete.isEmpty())
+            ShowMessage(this, Prompt, incomplete, MsgIcon::Warning);
         return;
     }
     FileDialogOptions options = SaveDialogVoice_;
@@ -42,6 +45,27 @@ void TfrmMain::RecordVoiceClick_(QObject*)
         return;
     }
     SetRecordVoiceLook(true);
+}
+
+void TfrmMain::KeepConfirmedCall(const QList<int>& rows, const QString& orderId)
+{
+    // The box records one call at a time: the confirmation's stop ends a manual recording as well, and
+    // what went wrong with that one is no part of this order.
+    const bool manual = Tag(RecordVoice_) == 1;
+    const QString incomplete = StopRecording(UboxHandle);
+    SetRecordVoiceLook(false);
+    const KeptRecording kept = KeepConfirmedRecording(RecordTmpFile, RecordPath, orderId);
+    QStringList report;
+    if (!incomplete.isEmpty()) {
+        report << incomplete;
+        if (!manual)
+            for (int row : rows)
+                RzListView_->model()->setSubItem(row, PassengerRow::Monitor, incomplete);
+    }
+    if (!kept.message.isEmpty())
+        report << kept.message;
+    if (!report.isEmpty())
+        ShowMessage(this, Prompt, report.join(QStringLiteral("\r\n")), MsgIcon::Warning);
 }
 
 void TfrmMain::PlaySoundClick_(QObject*)
@@ -125,7 +149,7 @@ bool TfrmMain::PlayRowRecording(int row)
 void TfrmMain::MediaPlayerError(const QString& errorText)
 {
     SetPlayLook(false, QStringLiteral("开始播放"));
-    ShowMessage(this, Prompt, errorText, MsgIcon::Error);
+    ShowMessage(this, Prompt, PlaybackFailureText(Player()->fileName(), errorText), MsgIcon::Error);
 }
 
 RecordingPlayer* TfrmMain::Player()

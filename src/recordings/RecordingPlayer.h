@@ -19,6 +19,7 @@ public:
     explicit RecordingPlayer(QObject* parent = nullptr);
 
     void setFileName(const QString& fileName) { m_fileName = fileName; }
+    QString fileName() const { return m_fileName; }
     // The next end of playing (or stop) sends notify() once.
     void requestNotify() { m_notify = true; }
     void open();

@@ -3,10 +3,7 @@
 #include "app/pPublic.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ListModel.h"
-#include "recordings/RecordingPaths.h"
-
-#include <QDir>
-#include <QFile>
+#include "recordings/RecordingKeep.h"
 
 #include <array>
 #include <exception>
@@ -70,13 +67,16 @@ int NextPendingRow(const ListModel& passengers)
 
 BatchRecordingStart StartBatchRecording(UBOX_HANDLE handle, const QString& tmpFile)
 {
+    const QString failedText = QStringLiteral("录音失败,出现异常错误.Err.");
     try {
-        if (QFile::exists(tmpFile))
-            QFile::remove(tmpFile);
+        const KeptRecording stale = KeepStaleRecording(tmpFile);
+        if (stale.failed)
+            return {failedText + stale.message, true, {}};
         const int result = ubox_record_file(handle, tmpFile.toUtf8().constData(), 0);
-        return {result >= 1 ? QStringLiteral("完成拨号,并开始录音中...") : QStringLiteral("完成拨号,开始录音出现错误")};
+        return {result >= 1 ? QStringLiteral("完成拨号,并开始录音中...") : QStringLiteral("完成拨号,开始录音出现错误"),
+                false, stale.message};
     } catch (const std::exception& error) {
-        return {QStringLiteral("录音失败,出现异常错误.Err.") + QString::fromUtf8(error.what()), true};
+        return {failedText + QString::fromUtf8(error.what()), true, {}};
     }
 }
 
@@ -84,13 +84,4 @@ QString ConfirmOrderStatement(const QString& orderId, const QString& keys)
 {
     return QStringLiteral("update _Customer set status=2,OrderID='") + SqlEscape(orderId) +
            QStringLiteral("' where uniqid in (") + keys + QStringLiteral(")");
-}
-
-bool KeepBatchRecording(const QString& tmpFile, const QString& groupFolder, const QString& orderId)
-{
-    bool renamed = false;
-    if (QFile::exists(tmpFile))
-        renamed = QFile::rename(tmpFile, RecordingFile(groupFolder, orderId));
-    QDir().mkpath(groupFolder);
-    return renamed;
 }

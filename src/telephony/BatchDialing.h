@@ -59,15 +59,12 @@ struct BatchRecordingStart
 {
     QString rowText;
     bool failed = false;  // an error was raised: rowText is its message, shown to the user too
+    QString note;         // for the monitor: where an earlier temporary recording was kept
 };
 
-// Deletes an old temporary recording and starts recording the line into it.
+// Starts recording the line into the temporary recording. One left there from before (a call never
+// named) is first kept under a name of its own; when it cannot be moved, nothing is recorded over it.
 BatchRecordingStart StartBatchRecording(UBOX_HANDLE handle, const QString& tmpFile);
 
 // The statement that books the passengers with the keys (joined by ",") under an order number.
 QString ConfirmOrderStatement(const QString& orderId, const QString& keys);
-
-// Names the temporary recording after the order number in the group's folder (folder with a trailing
-// "/"), which is made if missing. An existing recording of that number is not replaced: the temporary
-// one then stays, for the next batch to delete. True when the recording was renamed.
-bool KeepBatchRecording(const QString& tmpFile, const QString& groupFolder, const QString& orderId);

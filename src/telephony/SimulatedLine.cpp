@@ -1,6 +1,9 @@
 #include "telephony/SimulatedLine.h"
 
+#include "telephony/UboxU.h"
 #include "telephony/WavRecording.h"
+
+#include <QIODevice>
 
 #include <algorithm>
 #include <new>
@@ -142,16 +145,22 @@ void SimulatedLine::silence()
     dtmf_tx_set_timing(m_tx, m_onMs, m_offMs);
 }
 
-int SimulatedLine::startRecording(const QString& path)
+int SimulatedLine::startRecording(const QString& path, const RecordingDevice& device)
 {
     catchUp();
-    return WavRecording::create(path, m_recording);
+    if (!device)
+        return WavRecording::create(path, m_recording);
+    std::unique_ptr<QIODevice> target = device(path);
+    m_recording = target ? WavRecording::create(std::move(target)) : nullptr;
+    return m_recording ? UBOX_SUCCESS : UBOX_ERR_CANNOT_CREATE_FILE;
 }
 
-void SimulatedLine::stopRecording()
+QString SimulatedLine::stopRecording()
 {
     catchUp();
+    QString failure = m_recording ? m_recording->failure() : QString();
     m_recording.reset();
+    return failure;
 }
 
 void SimulatedLine::listen(std::vector<std::int16_t>* heard)

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct dtmf_tx_state_s;
+class QIODevice;
 class WavRecording;
 
 // The telephone line of the simulated voice box: its audio at 8 kHz on a clock of its own. Dial
@@ -60,10 +62,15 @@ public:
     // Drops tones not yet sounded (the box was closed).
     void silence();
 
+    // Where a recording is written instead of the file at its path (tests: a disk that fills); null
+    // means the file.
+    using RecordingDevice = std::function<std::unique_ptr<QIODevice>(const QString& path)>;
+
     // A result code of the voice box; on success the recording starts at the current clock time.
-    int startRecording(const QString& path);
-    // Ends a recording at the current clock time and closes its file; nothing without one.
-    void stopRecording();
+    int startRecording(const QString& path, const RecordingDevice& device = {});
+    // Ends a recording at the current clock time and closes its file; nothing without one. Empty when
+    // the whole recording was written, otherwise why a write failed (the file ends there).
+    QString stopRecording();
     bool isRecording() const { return m_recording != nullptr; }
 
     // From now on a copy of the line's audio is appended to heard as it is produced; null stops it.

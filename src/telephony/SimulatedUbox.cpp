@@ -180,7 +180,7 @@ int SimulatedUbox::recordFile(UBOX_HANDLE handle, const char* path, int /*reserv
         return UBOX_ERR_INVALID_ARGUMENT;
     if (m_line.isRecording())
         return UBOX_ERR_DEVICE_BUSY;
-    if (const int code = m_line.startRecording(QString::fromUtf8(path)))
+    if (const int code = m_line.startRecording(QString::fromUtf8(path), m_recordingDevice))
         return code;
     m_wake.notify_all();
     // Callers take 1 or more as started.
@@ -192,8 +192,22 @@ int SimulatedUbox::stopRecord(UBOX_HANDLE handle)
     std::lock_guard lock(m_mutex);
     if (const int code = check(UboxOperation::StopRecord, handle))
         return code;
-    m_line.stopRecording();
-    return UBOX_SUCCESS;
+    m_recordFault = m_line.stopRecording().toStdString();
+    return m_recordFault.empty() ? UBOX_SUCCESS : UBOX_ERR_RECORDING_INCOMPLETE;
+}
+
+std::string SimulatedUbox::recordFault(UBOX_HANDLE handle)
+{
+    std::lock_guard lock(m_mutex);
+    if (handle != DeviceHandle)
+        return {};
+    return m_recordFault;
+}
+
+void SimulatedUbox::setRecordingDevice(SimulatedLine::RecordingDevice device)
+{
+    std::lock_guard lock(m_mutex);
+    m_recordingDevice = std::move(device);
 }
 
 void SimulatedUbox::runEvents()
@@ -271,6 +285,8 @@ void SimulatedUbox::reset()
     m_line.reset();
     m_heard.clear();
     m_line.setManualClock(true);
+    m_recordingDevice = nullptr;
+    m_recordFault.clear();
 }
 
 void SimulatedUbox::failOperation(UboxOperation operation, int code)

@@ -54,6 +54,7 @@ public:
     int sendDtmf(UBOX_HANDLE handle, const char* digits) override;
     int recordFile(UBOX_HANDLE handle, const char* path, int reserved) override;
     int stopRecord(UBOX_HANDLE handle) override;
+    std::string recordFault(UBOX_HANDLE handle) override;
 
     // Test controls.
 
@@ -73,6 +74,8 @@ public:
     void setWorkMode(int workMode);
     void setLineState(int lineState);
     void setToneTiming(int onMs, int offMs);
+    // Recordings from now on are written to the device this makes of their path (a disk that fills).
+    void setRecordingDevice(SimulatedLine::RecordingDevice device);
 
     // The line clock: the wall clock by default, manual after reset().
     void setManualClock(bool manual);
@@ -134,6 +137,8 @@ private:
 
     SimulatedLine m_line;
     std::vector<std::int16_t> m_heard;
+    SimulatedLine::RecordingDevice m_recordingDevice;
+    std::string m_recordFault;  // of the recording ended last
 };
 
 // For test fixtures: the simulated box closed and back to its defaults (see SimulatedUbox::reset).

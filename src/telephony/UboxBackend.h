@@ -3,6 +3,7 @@
 #include "telephony/UboxU.h"
 
 #include <QByteArray>
+#include <string>
 
 // What answers the voice box operations of UboxU: the built-in simulated box now; the vendor's own
 // library loaded at run time, or dialing over SIP, later. Each operation has the meaning and the
@@ -24,4 +25,7 @@ public:
     virtual int stopRecord(UBOX_HANDLE handle) = 0;
     // Why the last operation failed, in words for the user (UTF-8); empty when the box does not say.
     virtual QByteArray lastReason() { return {}; }
+    // Why the recording that stopRecord ended last was incomplete (UTF-8); empty when it was whole or
+    // the box cannot tell.
+    virtual std::string recordFault(UBOX_HANDLE /*handle*/) { return {}; }
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <string>
 #include <type_traits>
 
 // The application globals hold the device handle without depending on this interface.
@@ -34,6 +35,17 @@ void ChooseBackend()
     // A box left open under the other choice is closed, as a box that is unplugged for another.
     if (previous && previous != wanted)
         previous->close();
+}
+
+// Copies text zero-terminated into buffer (size bytes, cut to fit); the whole text's length.
+int CopyText(const std::string& text, char* buffer, int size)
+{
+    if (buffer && size > 0) {
+        const std::size_t n = std::min(text.size(), std::size_t(size - 1));
+        text.copy(buffer, n);
+        buffer[n] = '\0';
+    }
+    return int(text.size());
 }
 
 // A library boundary: nothing may be thrown across it, so any failure inside becomes a result code.
@@ -101,13 +113,10 @@ int UBOX_CALL ubox_stop_record(UBOX_HANDLE handle)
 
 int UBOX_CALL ubox_get_last_reason(char* text, int size)
 {
-    return Answer([&](UboxBackend& box) {
-        const QByteArray reason = box.lastReason();
-        if (text && size > 0) {
-            const int n = std::min(int(reason.size()), size - 1);
-            std::copy_n(reason.constData(), n, text);
-            text[n] = '\0';
-        }
-        return int(reason.size());
-    });
+    return Answer([&](UboxBackend& box) { return CopyText(box.lastReason().toStdString(), text, size); });
+}
+
+int UBOX_CALL ubox_get_record_fault(UBOX_HANDLE handle, char* buffer, int size)
+{
+    return Answer([&](UboxBackend& box) { return CopyText(box.recordFault(handle), buffer, size); });
 }

@@ -36,6 +36,8 @@ inline constexpr int UBOX_ERR_CANNOT_CREATE_DIRECTORY = -10;
 inline constexpr int UBOX_ERR_CANNOT_CREATE_FILE = -11;
 inline constexpr int UBOX_ERR_UNSUPPORTED_CODING = -12;
 inline constexpr int UBOX_ERR_DEVICE_BUSY = -13;
+// Not the vendor's: a recording that ended with part of the call missing from its file.
+inline constexpr int UBOX_ERR_RECORDING_INCOMPLETE = -14;
 
 // Event codes.
 inline constexpr int UBOX_EVENT_DEVICE_FOUND = 1;
@@ -83,10 +85,15 @@ int UBOX_CALL ubox_send_dtmf(UBOX_HANDLE handle, const char* digits);
 // Records the line to a WAV file, creating missing folders; reserved is 0. 1 when recording started,
 // otherwise a negative result code.
 int UBOX_CALL ubox_record_file(UBOX_HANDLE handle, const char* path, int reserved);
-// Ends the recording and closes its file; harmless without one.
+// Ends the recording and closes its file; harmless without one. UBOX_ERR_RECORDING_INCOMPLETE when a
+// write to the file failed: the file then holds the call up to that moment, and
+// ubox_get_record_fault tells why.
 int UBOX_CALL ubox_stop_record(UBOX_HANDLE handle);
 
 // Not in the vendor's library: why the last operation failed, in words for the user, as UTF-8 into text
 // (at most size bytes, the last a zero). The length of the whole reason, 0 when there is none (the
 // simulated box gives none; the SIP line names a refused registration, a number it will not call).
 int UBOX_CALL ubox_get_last_reason(char* text, int size);
+// Why the recording ended last was incomplete, in the system's words: copied zero-terminated into
+// buffer (size bytes, cut to fit); the result is the whole text's length, 0 when nothing was missing.
+int UBOX_CALL ubox_get_record_fault(UBOX_HANDLE handle, char* buffer, int size);

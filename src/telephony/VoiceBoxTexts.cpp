@@ -21,6 +21,7 @@ QString ResultMeaning(int code)
     case UBOX_ERR_CANNOT_CREATE_FILE: return QStringLiteral(".未能创建录音文件");
     case UBOX_ERR_UNSUPPORTED_CODING: return QStringLiteral(".不支持的语音编码");
     case UBOX_ERR_DEVICE_BUSY: return QStringLiteral(".设备忙.");
+    case UBOX_ERR_RECORDING_INCOMPLETE: return QStringLiteral(".录音不完整,部分通话未能写入录音文件");
     default: return QStringLiteral(".未知错误");
     }
 }

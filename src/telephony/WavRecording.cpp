@@ -8,6 +8,43 @@
 
 #include <sndfile.h>
 
+// libsndfile writes through the recording's device, so that a failed write is seen with its reason.
+struct WavDeviceIo
+{
+    static WavRecording& recording(void* self) { return *static_cast<WavRecording*>(self); }
+
+    static sf_count_t length(void* self) { return recording(self).m_device->size(); }
+
+    static sf_count_t seek(sf_count_t offset, int whence, void* self)
+    {
+        QIODevice& device = *recording(self).m_device;
+        const qint64 base = whence == SEEK_CUR ? device.pos() : whence == SEEK_END ? device.size() : 0;
+        if (!device.seek(base + offset))
+            return -1;
+        return device.pos();
+    }
+
+    static sf_count_t read(void* data, sf_count_t count, void* self)
+    {
+        const qint64 done = recording(self).m_device->read(static_cast<char*>(data), count);
+        return done < 0 ? 0 : done;
+    }
+
+    static sf_count_t write(const void* data, sf_count_t count, void* self)
+    {
+        WavRecording& wav = recording(self);
+        const qint64 done = wav.m_device->write(static_cast<const char*>(data), count);
+        if (done < count && wav.m_failure.isEmpty()) {
+            wav.m_failure = wav.m_device->errorString();
+            if (wav.m_failure.isEmpty())
+                wav.m_failure = QStringLiteral("写入失败");
+        }
+        return done < 0 ? 0 : done;
+    }
+
+    static sf_count_t tell(void* self) { return recording(self).m_device->pos(); }
+};
+
 int WavRecording::create(const QString& path, std::unique_ptr<WavRecording>& recording)
 {
     recording.reset();
@@ -15,33 +52,52 @@ int WavRecording::create(const QString& path, std::unique_ptr<WavRecording>& rec
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return UBOX_ERR_CANNOT_CREATE_DIRECTORY;
+    // Unbuffered: every block of the call reaches the system as it is made, so a failing write is seen
+    // at once and a crash loses nothing that was handed over.
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+        return UBOX_ERR_CANNOT_CREATE_FILE;
+    recording = create(std::move(file));
+    return recording ? UBOX_SUCCESS : UBOX_ERR_CANNOT_CREATE_FILE;
+}
 
+std::unique_ptr<WavRecording> WavRecording::create(std::unique_ptr<QIODevice> device)
+{
+    std::unique_ptr<WavRecording> recording(new WavRecording(std::move(device)));
+    if (!recording->open())
+        return nullptr;
+    return recording;
+}
+
+WavRecording::WavRecording(std::unique_ptr<QIODevice> device) : m_device(std::move(device)) {}
+
+bool WavRecording::open()
+{
+    static SF_VIRTUAL_IO io{&WavDeviceIo::length, &WavDeviceIo::seek, &WavDeviceIo::read, &WavDeviceIo::write,
+                            &WavDeviceIo::tell};
     SF_INFO info{};
     info.samplerate = SampleRate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-#if defined(_WIN32)
-    // A narrow path would lose every character outside the ANSI code page.
-    SNDFILE* file = sf_wchar_open(reinterpret_cast<const wchar_t*>(path.utf16()), SFM_WRITE, &info);
-#else
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-#endif
-    if (!file)
-        return UBOX_ERR_CANNOT_CREATE_FILE;
-    // The header follows every write, so a program that ends abruptly leaves a file that plays to
-    // its last write.
-    sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
-    recording.reset(new WavRecording(file));
-    return UBOX_SUCCESS;
+    m_file = sf_open_virtual(&io, SFM_WRITE, &info, this);
+    if (!m_file)
+        return false;
+    // The header follows every block: after a crash, or a write that failed, it gives the length of
+    // what the file holds.
+    sf_command(m_file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    return m_failure.isEmpty();
 }
 
 WavRecording::~WavRecording()
 {
-    sf_close(m_file);
+    if (m_file)
+        sf_close(m_file);
 }
 
 void WavRecording::write(const std::int16_t* samples, std::int64_t count)
 {
-    // A full disk ends the file early; the line goes on regardless, as a real box's would.
-    sf_write_short(m_file, samples, count);
+    // After a failed write the file ends there: audio written later would follow a gap unseen. The
+    // line goes on regardless, as a real box's would.
+    if (m_failure.isEmpty())
+        sf_write_short(m_file, samples, count);
 }

@@ -22,6 +22,8 @@ private slots:
     void fileVersion();
     void trimText_data();
     void trimText();
+    void singleLineText_data();
+    void singleLineText();
     void splitLines_data();
     void splitLines();
 
@@ -155,6 +157,28 @@ void TestPublicLogic::trimText_data()
     QTest::newRow("all blank") << "  " << "";
     QTest::newRow("empty") << "" << "";
     // clang-format on
+}
+
+void TestPublicLogic::singleLineText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("NUL inside") << QString(QStringLiteral("E") + QChar(0) + QStringLiteral("9")) << "E9";
+    QTest::newRow("pasted line feed") << "E\n9"
+                                      << "E9";
+    QTest::newRow("CR LF at the end") << "E9\r\n"
+                                      << "E9";
+    QTest::newRow("blanks and tabs stay") << " E\t9 "
+                                          << " E\t9 ";
+    QTest::newRow("plain") << "E123456"
+                           << "E123456";
+}
+
+void TestPublicLogic::singleLineText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(SingleLineText(text), expected);
 }
 
 void TestPublicLogic::trimText()

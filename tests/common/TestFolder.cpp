@@ -12,18 +12,33 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 
 TestFolder::TestFolder()
 {
     if (!m_dir.isValid())
         return;
+    becomeTheProgramsFolder();
+    m_valid = CreateDeliveredDatabase(path()) == CreationResult::Created;
+}
+
+TestFolder::TestFolder(const QString& existing) : m_dir(QDir::tempPath() + QStringLiteral("/unused-XXXXXX"))
+{
+    m_existing = QDir::fromNativeSeparators(existing);
+    if (!m_existing.endsWith(QLatin1Char('/')))
+        m_existing += QLatin1Char('/');
+    becomeTheProgramsFolder();
+    m_valid = QFileInfo::exists(path() + QStringLiteral("VoiceData/VoiceData.db"));
+}
+
+void TestFolder::becomeTheProgramsFolder()
+{
     ResetSimulatedUbox();
     AppTitle = QStringLiteral("Velmora");
-    SetApplicationFolderOverride(m_dir.path());
+    SetApplicationFolderOverride(path());
     AppPath = ApplicationFolder();
     InstallDialogs(std::make_unique<ScriptedDialogs>());
-    m_valid = CreateDeliveredDatabase(path()) == CreationResult::Created;
 }
 
 TestFolder::~TestFolder()
@@ -35,6 +50,8 @@ TestFolder::~TestFolder()
 
 QString TestFolder::path() const
 {
+    if (!m_existing.isEmpty())
+        return m_existing;
     return QDir::fromNativeSeparators(m_dir.path()) + QLatin1Char('/');
 }
 

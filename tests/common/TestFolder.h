@@ -19,6 +19,9 @@ class TestFolder
 {
 public:
     TestFolder();
+    // The application folder another test made, for a second process of the program on it; left as it
+    // is when this goes.
+    explicit TestFolder(const QString& existing);
     ~TestFolder();
 
     bool isValid() const { return m_valid; }
@@ -36,7 +39,10 @@ public:
     qint64 number(const QString& sql);
 
 private:
+    void becomeTheProgramsFolder();
+
     QTemporaryDir m_dir;
+    QString m_existing;
     bool m_valid = false;
 };
 

@@ -1,4 +1,5 @@
 // The connection, its errors and transactions, on a database of their own and without a window.
+#include "common/Immutable.h"
 #include "data/Connection.h"
 #include "data/DatabaseCreation.h"
 #include "data/SqlQuery.h"
@@ -10,47 +11,10 @@
 #include <QTest>
 
 #include <chrono>
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <memory>
 #include <sqlite3.h>
-#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
-
-namespace {
-// Sets or clears the immutable attribute, which refuses writes even to root (tests often run as root,
-// for whom permission bits refuse nothing). False when the file system or the process cannot.
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
-// Clears the attribute again whatever happens, so that the temporary folder can go.
-struct Immutable
-{
-    QString path;
-    bool set = false;
-    explicit Immutable(const QString& p) : path(p), set(setImmutable(p, true)) {}
-    ~Immutable()
-    {
-        if (set)
-            setImmutable(path, false);
-    }
-    Immutable(const Immutable&) = delete;
-    Immutable& operator=(const Immutable&) = delete;
-};
-}
 
 class TestDataLogic : public QObject
 {
@@ -67,6 +31,11 @@ private slots:
     void valuesReadBackAsStored();
     void refusedDatabases_data();
     void refusedDatabases();
+    void engineErrorTexts_data();
+    void engineErrorTexts();
+    void fullDisk();
+    void fileProblems_data();
+    void fileProblems();
     void secondCopyWaits_data();
     void secondCopyWaits();
 
@@ -266,6 +235,88 @@ void TestDataLogic::refusedDatabases()
         connection.open(path, QStringLiteral("password"));
         QVERIFY(connection.isOpen());
     }
+}
+
+void TestDataLogic::engineErrorTexts_data()
+{
+    QTest::addColumn<QString>("engineText");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("disk error at start-up")
+        << "disk I/O error" << SQLITE_IOERR_WRITE
+        << "数据库读写磁盘时出错 (磁盘可能已满、损坏或已断开). 请腾出磁盘空间或检查磁盘后重试.\r\n(disk I/O error)";
+    QTest::newRow("full disk") << "database or disk is full" << SQLITE_FULL
+                               << "磁盘已满, 数据库无法写入. 请腾出磁盘空间后重试.\r\n(database or disk is full)";
+    QTest::newRow("held by another copy")
+        << "database is locked" << SQLITE_BUSY
+        << "database is locked\r\n数据库正被另一个程序使用 (可能是另一个运行中的 Velmora), 请关闭它后重试.";
+    QTest::newRow("a refused value keeps the engine's words")
+        << "integer expected" << SQLITE_CONSTRAINT_TRIGGER << "integer expected";
+}
+
+void TestDataLogic::engineErrorTexts()
+{
+    QFETCH(QString, engineText);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    const DatabaseError error = EngineError(engineText, code);
+    QCOMPARE(error.text(), text);
+    QCOMPARE(error.code(), code);
+}
+
+// The engine's own full disk (the database may grow no further) reaches the user in those words.
+void TestDataLogic::fullDisk()
+{
+    SqlQuery pages(*m_connection);
+    pages.add(QStringLiteral("PRAGMA page_count"));
+    pages.open();
+    const qint64 used = pages.field(0).asInteger();
+    pages.close();
+    exec(QStringLiteral("PRAGMA max_page_count=%1").arg(used + 2));
+    try {
+        for (int i = 0; i < 100; ++i)
+            exec(QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) "
+                                "Select '%1','K1',1,1,2")
+                     .arg(QString(2000, QLatin1Char('a' + i % 26))));
+        QFAIL("the database never filled");
+    } catch (const DatabaseError& e) {
+        QCOMPARE(e.code() & 0xff, SQLITE_FULL);
+        QVERIFY2(e.text().startsWith(QStringLiteral("磁盘已满, 数据库无法写入.")), qPrintable(e.text()));
+    }
+}
+
+void TestDataLogic::fileProblems_data()
+{
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no access at all (mode 000)")
+        << false << false << "数据库文件无法读取 (没有读取权限): /d/V.db\r\n请让当前用户可以读写它, 然后重新运行.";
+    QTest::newRow("read-only") << true << false
+                               << "数据库文件是只读的: /d/V.db\r\n请让当前用户可以写入它, 然后重新运行.";
+    QTest::newRow("fine") << true << true << "";
+}
+
+void TestDataLogic::fileProblems()
+{
+    QFETCH(bool, readable);
+    QFETCH(bool, writable);
+    QFETCH(QString, text);
+    QCOMPARE(DatabaseFileProblem(QStringLiteral("/d/V.db"), readable, writable), text);
+    // Where permission bits count (not for root), a file of mode 000 is refused with that text.
+    if (readable || ::geteuid() == 0)
+        return;
+    m_connection.reset();
+    const QString path = m_dir->filePath(QStringLiteral("test.db"));
+    QVERIFY(QFile::setPermissions(path, {}));
+    Connection connection;
+    try {
+        connection.open(path, QStringLiteral("password"));
+        QFAIL("opened");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.text().startsWith(QStringLiteral("数据库文件无法读取")), qPrintable(e.text()));
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestDataLogic::secondCopyWaits_data()

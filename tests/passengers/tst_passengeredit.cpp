@@ -289,6 +289,12 @@ void TestPassengerEdit::orderEditRenamesTheRecording_data()
         << QStringList{"E1.wav", "E2.wav"} << true << "E2" << false << true
         << "录音文件 %1E1.wav 无法更名为 %1E2.wav:\r\n已有同名的录音文件"
         << QStringList{"E1.wav", "E2.wav"} << "E1" << "有";
+    // A NUL or a line break that a paste brought in is no part of the number, in the database or the name.
+    QTest::newRow("NUL in the number")
+        << e1 << true << QString(QStringLiteral("E") + QChar(0) + QStringLiteral("2")) << false << true << ""
+        << QStringList{"E2.wav"} << "E2" << "有";
+    QTest::newRow("pasted line feed") << e1 << true << "E\n2\r\n" << false << true << "" << QStringList{"E2.wav"} << "E2"
+                                      << "有";
     QTest::newRow("database refuses: the file gets its old name back")
         << e1 << true << "E2" << true << true << "refused" << e1 << "E1" << "有";
     // clang-format on

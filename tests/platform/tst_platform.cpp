@@ -36,6 +36,8 @@ private slots:
     void listModelIsSound();
     void userText_data();
     void userText();
+    void damagedUtf8OfAnyScript_data();
+    void damagedUtf8OfAnyScript();
     void unreadableUserFile();
     void listSelectionAndCheckMarks();
     void dialogsSpeakChinese_data();
@@ -236,6 +238,64 @@ void TestPlatform::userText_data()
     QTest::newRow("UTF-8, one bad byte on line 5") << badByte << QString() << 5;
     QTest::newRow("UTF-8, truncated at the end")
         << names.toUtf8().chopped(3) + QByteArray("\xE5\xBC") << QString() << 5;
+    // Not only Chinese: accented Latin and Cyrillic with one damaged byte read as GB18030 gibberish
+    // (Ëdïfôàé as 脣d茂f么脿茅) unless refused.
+    const QByteArray latin("Seq,Name,Card\r\n1,\xC3\x8B"
+                           "d\xC3\xAF"
+                           "f\xC3\xB4\xC3\xA0\xC3\xA9,110\r\n");
+    QByteArray latinLead = latin;
+    latinLead[latin.indexOf("\xC3\xAF")] = 'x';
+    QTest::newRow("UTF-8 Latin, a lead byte lost") << latinLead << QString() << 2;
+    QByteArray latinTrail = latin;
+    latinTrail[latin.indexOf("\xC3\xB4") + 1] = '\xFF';
+    QTest::newRow("UTF-8 Latin, a damaged byte") << latinTrail << QString() << 2;
+    const QString cyrillic = QString::fromUtf8("Seq,Name,Card\r\n1,Пётр Ильич,110\r\n2,Ёлка,120\r\n");
+    QByteArray cyrillicBad = cyrillic.toUtf8();
+    cyrillicBad[cyrillicBad.indexOf("Ё") + 1] = '\xD0';
+    QTest::newRow("UTF-8 Cyrillic, a damaged byte on line 3") << cyrillicBad << QString() << 3;
+    // Chinese names in GB18030, with Latin letters too, are still GB18030.
+    const QString mixed = QString::fromUtf8("Seq,Name,Card\r\n1,张三 Zhang San,110\r\n2,李四Li Si,120\r\n");
+    QTest::newRow("GB18030, names with Latin letters") << QByteArray(gb.encode(mixed)) << mixed << 0;
+    const QString rare = QString::fromUtf8("序号,姓名\r\n1,王喆\r\n2,李𠀀\r\n");
+    QTest::newRow("GB18030, names beyond GB2312") << QByteArray(gb.encode(rare)) << rare << 0;
+}
+
+// Every way of damaging one byte of accented Latin or Cyrillic UTF-8 that leaves it invalid is
+// refused, naming the damaged line.
+void TestPlatform::damagedUtf8OfAnyScript_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Latin") << QString::fromUtf8("Seq,Name,Card\r\n1,Ëdïfôàé,110\r\n2,Zoë Brontë,120\r\n");
+    QTest::newRow("Latin, one passenger") << QString::fromUtf8("Seq,Name,Card\r\n1,Ëdïfôàé,110\r\n");
+    QTest::newRow("Cyrillic") << QString::fromUtf8("Seq,Name,Card\r\n1,Пётр Ильич,110\r\n2,Ёлка,120\r\n");
+    QTest::newRow("Cyrillic, one passenger") << QString::fromUtf8("Seq,Name,Card\r\n1,Пётр Ильич,110\r\n");
+}
+
+void TestPlatform::damagedUtf8OfAnyScript()
+{
+    QFETCH(QString, text);
+    const QByteArray whole = text.toUtf8();
+    int damaged = 0;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (static_cast<unsigned char>(whole[i]) < 0x80)
+            continue;
+        for (const char value : {'\x80', '\xA0', '\xBF', '\xC3', '\xD0', '\xE9', '\xFF', 'x'}) {
+            QByteArray bytes = whole;
+            bytes[i] = value;
+            if (QString::fromUtf8(bytes).toUtf8() == bytes)
+                continue;  // still valid UTF-8: nothing to see
+            ++damaged;
+            const int line = int(whole.left(i).count('\n')) + 1;
+            try {
+                const QString decoded = DecodeUserText(bytes);
+                QFAIL(qPrintable(
+                    QStringLiteral("byte %1 as %2 imported as %3").arg(i).arg(int(uchar(value))).arg(decoded)));
+            } catch (const TextDecodeError& e) {
+                QCOMPARE(e.line(), line);
+            }
+        }
+    }
+    QVERIFY(damaged > 40);
 }
 
 void TestPlatform::userText()

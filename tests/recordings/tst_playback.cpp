@@ -159,7 +159,11 @@ void TestPlayback::fileThatIsNotAudio()
     const ScriptedDialogs::Request box = m_folder->dialogs().messages().at(0);
     QCOMPARE(box.icon, MsgIcon::Error);
     QCOMPARE(box.caption, QStringLiteral("提示"));
-    QVERIFY(!box.text.isEmpty());
+    // What happened and what to do in Chinese, the backend's own words after it.
+    QVERIFY2(box.text.startsWith(QStringLiteral("无法播放录音文件 ") + RecordPath + QStringLiteral("E1.wav\r\n") +
+                                 QStringLiteral("文件可能已损坏、为空或不是录音.")),
+             qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(QLatin1Char(')')) && box.text.contains(QStringLiteral("\r\n(")), qPrintable(box.text));
     QCOMPARE(m_window->PlaySound_->text(), QStringLiteral("开始播放"));
     QTest::qWait(500);
     QCOMPARE(Checks(m_window), (QList<bool>{true, true, true}));

@@ -456,11 +456,19 @@ void TestBatch::confirmWhenTheRecordingExists()
     m_window->InputOrderIDKeyPress_(m_window->InputOrderID_, enter);
     QCOMPARE(enter, QLatin1Char('\r'));  // not swallowed
     QCOMPARE(m_folder->number(QStringLiteral("select count(*) from _Customer where OrderID='E1'")), 2);
-    // The rename fails silently: the earlier recording stays, and so does the temporary one.
-    QVERIFY(m_folder->dialogs().messages().isEmpty());
-    QVERIFY(QFile::exists(RecordTmpFile));
+    // The earlier recording stays; this call's goes beside it under a free name, and the user is told.
+    const QList<ScriptedDialogs::Request> boxes = m_folder->dialogs().messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().icon, MsgIcon::Warning);
+    QCOMPARE(boxes.first().text, QStringLiteral("订单号 E1 已有录音文件 ") + RecordPath +
+                                     QStringLiteral("E1.wav,\r\n本次通话的录音另存为 ") + RecordPath +
+                                     QStringLiteral("E1 (2).wav"));
+    QVERIFY(!QFile::exists(RecordTmpFile));
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+    QFile kept(RecordPath + QStringLiteral("E1 (2).wav"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("this call"));
 }
 
 void TestBatch::noToTheReplaceQuestionPutsRowsBack()

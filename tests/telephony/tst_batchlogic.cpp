@@ -148,7 +148,8 @@ private slots:
                  QStringLiteral("update _Customer set status=2,OrderID='E1''2' where uniqid in (3)"));
     }
 
-    // The end of a batch records the call into the temporary recording, after deleting an old one.
+    // The end of a batch records the call into the temporary recording; a call left there before,
+    // never named, is kept under a name of its own first, and the note says where.
     void recordingStarts()
     {
         QTemporaryDir dir;
@@ -162,54 +163,18 @@ private slots:
         QVERIFY(SimulatedUbox::instance().isRecording());
         ubox_stop_record(Handle);
         QVERIFY(Contents(tmp).startsWith("RIFF"));
+        const QStringList kept =
+            QDir(dir.filePath(QStringLiteral("G1"))).entryList({QStringLiteral("未命名录音 *.wav")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(Contents(dir.filePath(QStringLiteral("G1/")) + kept.first()), QByteArray("an old call"));
+        QCOMPARE(start.note,
+                 QStringLiteral("上次未命名的录音已另存为: ") + dir.filePath(QStringLiteral("G1/")) + kept.first());
 
         SimulatedUbox::instance().failOperation(UboxOperation::RecordFile, UBOX_ERR_DEVICE_BUSY);
         const BatchRecordingStart refused = StartBatchRecording(Handle, tmp);
         QCOMPARE(refused.rowText, QStringLiteral("完成拨号,开始录音出现错误"));
         QVERIFY(!refused.failed);
         QVERIFY(!QFile::exists(tmp));
-    }
-
-    void recordingKept_data()
-    {
-        QTest::addColumn<QString>("orderId");
-        QTest::addColumn<bool>("targetExists");
-        QTest::addColumn<bool>("renamed");
-        QTest::newRow("new order") << "E123456" << false << true;
-        QTest::newRow("recording exists already") << "E123456" << true << false;
-        QTest::newRow("order that reads as a path") << "../x" << false << true;
-    }
-    void recordingKept()
-    {
-        QFETCH(QString, orderId);
-        QFETCH(bool, targetExists);
-        QFETCH(bool, renamed);
-        QTemporaryDir dir;
-        const QString folder = dir.filePath(QStringLiteral("RecordSave/G1/"));
-        const QString tmp = folder + QStringLiteral("RecordWav.~tmp");
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(WriteFile(tmp, "this call"));
-        const QString target = folder + orderId + QStringLiteral(".wav");
-        if (targetExists)
-            QVERIFY(WriteFile(target, "an earlier call"));
-        QCOMPARE(KeepBatchRecording(tmp, folder, orderId), renamed);
-        QCOMPARE(QFile::exists(tmp), !renamed);
-        // Whatever the number, the recording stays in the group's folder.
-        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-        QCOMPARE(files.size(), targetExists ? 2 : 1);
-        QCOMPARE(QDir(dir.filePath(QStringLiteral("RecordSave"))).entryList(QDir::Files | QDir::Hidden), QStringList());
-        if (targetExists)
-            QCOMPARE(Contents(target), QByteArray("an earlier call"));
-        else
-            QCOMPARE(Contents(folder + files.first()), QByteArray("this call"));
-    }
-
-    void folderIsMade()
-    {
-        QTemporaryDir dir;
-        const QString folder = dir.filePath(QStringLiteral("RecordSave/新组/"));
-        QVERIFY(!KeepBatchRecording(folder + QStringLiteral("RecordWav.~tmp"), folder, QStringLiteral("1")));
-        QVERIFY(QDir(folder).exists());
     }
 };
 

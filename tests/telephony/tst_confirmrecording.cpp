@@ -1,0 +1,358 @@
+// The call's recording through the batch's end and the order confirmation in the main window: a
+// recording is never lost or cut short without the user being told, and where it is.
+#include "app/Startup.h"
+#include "app/pMain.h"
+#include "app/pPublic.h"
+#include "common/FailingDevice.h"
+#include "common/Immutable.h"
+#include "common/LineAudio.h"
+#include "common/TestFolder.h"
+#include "passengers/PassengerRow.h"
+#include "platform/ControlTag.h"
+#include "platform/ListView.h"
+#include "recordings/RecordingKeep.h"
+#include "telephony/SimulatedUbox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+Q_DECLARE_METATYPE(MsgIcon)
+
+namespace {
+
+constexpr UBOX_HANDLE Handle = SimulatedUbox::DeviceHandle;
+constexpr qint64 WavHeaderBytes = 44;
+
+SimulatedUbox& box()
+{
+    return SimulatedUbox::instance();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+}
+
+class TestConfirmRecording : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void callLeftFromBeforeIsKeptWhenTheBatchRecords();
+    void renameRefused();
+    void diskFillsDuringTheCall();
+    void confirmationEndsAManualRecording();
+    void manualRecordingCutShort();
+    void orderNumberPastedWithControls_data();
+    void orderNumberPastedWithControls();
+    void killedAtTheRename_data();
+    void killedAtTheRename();
+
+private:
+    // Passengers A and B of group "A", the box open, A checked.
+    bool start();
+    // The batch for A, to its end: the call's recording starts there when the box is set to record.
+    void dialToTheEnd();
+    // Confirms the order number; the passengers' rows as booked in the database.
+    qint64 confirm(const QString& orderId);
+    QString monitorText(int row) const { return m_window->RzListView_->item(row).subItem(PassengerRow::Monitor); }
+
+    std::unique_ptr<TestFolder> m_folder;
+    TfrmMain* m_window = nullptr;
+};
+
+void TestConfirmRecording::init()
+{
+    ResetSimulatedUbox();
+    UboxHandle = 0;
+    m_folder = std::make_unique<TestFolder>();
+}
+
+void TestConfirmRecording::cleanup()
+{
+    ShutDown();
+    m_folder.reset();
+    ResetSimulatedUbox();
+}
+
+bool TestConfirmRecording::start()
+{
+    m_window = StartWith(*m_folder, {{QStringLiteral("A"), QStringLiteral("110105198001010011")},
+                                     {QStringLiteral("B"), QStringLiteral("110105198001010022")}});
+    if (!m_window)
+        return false;
+    box().setToneTiming(60, 60);
+    m_window->Connect_->click();
+    if (!UboxOpened || !QTest::qWaitFor([] { return UboxHandle == Handle; }))
+        return false;
+    m_folder->dialogs().clear();
+    m_window->RzListView_->model()->setChecked(0, true);
+    return true;
+}
+
+void TestConfirmRecording::dialToTheEnd()
+{
+    m_window->RzListView_->model()->setChecked(0, true);
+    m_window->RzToolButton4->click();
+    for (int i = 0; i < 12; ++i) {
+        box().advanceLineClock(1000);
+        m_window->TimerTimer_(m_window->Timer_);
+    }
+}
+
+qint64 TestConfirmRecording::confirm(const QString& orderId)
+{
+    m_window->RzListView_->model()->setChecked(0, true);
+    m_window->InputOrderID_->setText(orderId);
+    m_window->ComfirmOrderID_->click();
+    return m_folder->number(QStringLiteral("select count(*) from _Customer where status=2 and OrderID='") + orderId +
+                            QLatin1Char('\''));
+}
+
+// A temporary recording found when the batch starts recording (the program ended before the
+// confirmation) is kept under a name that tells when it was made, and the monitor says where.
+void TestConfirmRecording::callLeftFromBeforeIsKeptWhenTheBatchRecords()
+{
+    QVERIFY(start());
+    QVERIFY(WriteFile(RecordTmpFile, "a call never named"));
+    QFile tmp(RecordTmpFile);
+    QVERIFY(tmp.open(QIODevice::ReadWrite));
+    QVERIFY(tmp.setFileTime(QDateTime(QDate(2026, 3, 4), QTime(8, 5, 9)), QFileDevice::FileModificationTime));
+    tmp.close();
+    dialToTheEnd();
+    const QString kept = RecordPath + QStringLiteral("未命名录音 2026-03-04 08.05.09.wav");
+    QCOMPARE(Contents(kept), QByteArray("a call never named"));
+    const QStringList monitor = m_window->Monitor_->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY(monitor.at(monitor.size() - 2).endsWith(QStringLiteral("] 上次未命名的录音已另存为: ") + kept));
+    QVERIFY(monitor.last().endsWith(QStringLiteral("] 完成拨号,并开始录音中...")));
+    QVERIFY(m_folder->dialogs().messages().isEmpty());
+
+    // The new call is the one that takes the order number.
+    box().advanceLineClock(1000);
+    QCOMPARE(confirm(QStringLiteral("E5")), 1);
+    QVERIFY(Contents(RecordPath + QStringLiteral("E5.wav")).startsWith("RIFF"));
+    QCOMPARE(Contents(kept), QByteArray("a call never named"));
+    QVERIFY(m_folder->dialogs().messages().isEmpty());
+}
+
+// The group's folder refuses the rename: the booking is stored and the user is told both names and
+// the reason; the recording stays, and the next batch keeps it under a name of its own.
+void TestConfirmRecording::renameRefused()
+{
+    QVERIFY(start());
+    QVERIFY(WriteFile(RecordTmpFile, "this call"));
+    {
+        Immutable readOnly(RecordPath);
+        if (!readOnly.set)
+            QSKIP("this file system or process cannot make files immutable");
+        QCOMPARE(confirm(QStringLiteral("E1")), 1);
+    }
+    const QList<ScriptedDialogs::Request> boxes = m_folder->dialogs().messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().icon, MsgIcon::Warning);
+    const QString& text = boxes.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("录音文件 ") + RecordTmpFile + QStringLiteral(" 无法更名为 ") + RecordPath +
+                             QStringLiteral("E1.wav:\r\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Operation not permitted")), qPrintable(text));
+    QCOMPARE(Contents(RecordTmpFile), QByteArray("this call"));
+
+    m_folder->dialogs().clear();
+    dialToTheEnd();
+    const QStringList kept = QDir(RecordPath).entryList({QStringLiteral("未命名录音 *.wav")});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(Contents(RecordPath + kept.first()), QByteArray("this call"));
+    QVERIFY(m_window->Monitor_->toPlainText().contains(QStringLiteral("] 上次未命名的录音已另存为: ") + RecordPath +
+                                                       kept.first()));
+}
+
+// The disk fills during the call and is freed before the confirmation: the booking is stored with
+// what was recorded, and the rows and a box say the recording is incomplete, and why.
+void TestConfirmRecording::diskFillsDuringTheCall()
+{
+    QVERIFY(start());
+    box().setRecordingDevice(
+        [](const QString& path) { return FailingDevice::openDisk(WavHeaderBytes + 2 * 8000, path); });
+    dialToTheEnd();
+    QCOMPARE(monitorText(0), QStringLiteral("完成拨号,并开始录音中..."));
+    box().advanceLineClock(10000);
+    box().setRecordingDevice(nullptr);
+    QCOMPARE(confirm(QStringLiteral("E7")), 1);
+    const QString incomplete = IncompleteRecordingText(QStringLiteral("No space left on device"));
+    QCOMPARE(incomplete,
+             QStringLiteral("录音不完整: 写入录音文件失败(No space left on device),文件中只有出错之前的部分."));
+    QCOMPARE(monitorText(0), incomplete);
+    QVERIFY(monitorText(1).isEmpty());
+    const QList<ScriptedDialogs::Request> boxes = m_folder->dialogs().messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, incomplete);
+    QCOMPARE(boxes.first().icon, MsgIcon::Warning);
+    // The file has the first second of the call, and its header says so.
+    QCOMPARE(ReadWav(RecordPath + QStringLiteral("E7.wav")).samples.size(), std::size_t(8000));
+    QCOMPARE(QFileInfo(RecordPath + QStringLiteral("E7.wav")).size(), WavHeaderBytes + 2 * 8000);
+}
+
+// The box records one call at a time: a confirmation while a manual recording runs ends it, and the
+// record button shows that.
+void TestConfirmRecording::confirmationEndsAManualRecording()
+{
+    QVERIFY(start());
+    QTemporaryDir dir;
+    m_folder->dialogs().queueFileName(dir.filePath(QStringLiteral("manual.wav")));
+    m_window->RecordVoice_->click();
+    QCOMPARE(Tag(m_window->RecordVoice_), 1);
+    QCOMPARE(confirm(QStringLiteral("E2")), 1);
+    QVERIFY(!box().isRecording());
+    QCOMPARE(Tag(m_window->RecordVoice_), 0);
+    QCOMPARE(m_window->RecordVoice_->text(), QStringLiteral("录音"));
+    QVERIFY(Contents(dir.filePath(QStringLiteral("manual.wav"))).startsWith("RIFF"));
+    QVERIFY(m_folder->dialogs().messages().isEmpty());
+}
+
+void TestConfirmRecording::manualRecordingCutShort()
+{
+    QVERIFY(start());
+    box().setRecordingDevice([](const QString& path) { return FailingDevice::openDisk(WavHeaderBytes + 800, path); });
+    QTemporaryDir dir;
+    m_folder->dialogs().queueFileName(dir.filePath(QStringLiteral("manual.wav")));
+    m_window->RecordVoice_->click();
+    box().advanceLineClock(2000);
+    m_window->RecordVoice_->click();
+    QCOMPARE(Tag(m_window->RecordVoice_), 0);
+    const QList<ScriptedDialogs::Request> boxes = m_folder->dialogs().messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, IncompleteRecordingText(QStringLiteral("No space left on device")));
+    QCOMPARE(ReadWav(dir.filePath(QStringLiteral("manual.wav"))).samples.size(), std::size_t(400));
+}
+
+void TestConfirmRecording::orderNumberPastedWithControls_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("NUL") << QString(QStringLiteral("E") + QChar(0) + QStringLiteral("9"));
+    QTest::newRow("line feed") << "E\n9";
+    QTest::newRow("CR LF and blanks") << " E9\r\n";
+}
+
+// The stored number and the recording's name come from the same text: after a reload the booking
+// still finds its recording.
+void TestConfirmRecording::orderNumberPastedWithControls()
+{
+    QFETCH(QString, typed);
+    QVERIFY(start());
+    dialToTheEnd();
+    box().advanceLineClock(1000);
+    m_window->InputOrderID_->setText(typed);
+    m_window->ComfirmOrderID_->click();
+    QCOMPARE(m_folder->number(QStringLiteral("select count(*) from _Customer where status=2 and OrderID='E9'")), 1);
+    QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Order), QStringLiteral("E9"));
+    QCOMPARE(QDir(RecordPath).entryList(QDir::Files), QStringList{QStringLiteral("E9.wav")});
+    m_window->R2Click();
+    QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Mark), QStringLiteral("有"));
+}
+
+void TestConfirmRecording::killedAtTheRename_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("just before the rename") << "before";
+    QTest::newRow("just after the rename") << "after";
+}
+
+// The program is killed exactly at the rename: afterwards the booking and the call's recording are
+// both found, under the order number, or under a kept name the monitor shows at the next batch.
+void TestConfirmRecording::killedAtTheRename()
+{
+    QFETCH(QString, when);
+    QVERIFY(start());
+    QVERIFY(WriteFile(RecordTmpFile, "this call"));
+    const QString tmp = RecordTmpFile;
+    const QString folder = RecordPath;
+    ShutDown();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMORA_CONFIRM_IN"), m_folder->path());
+    environment.insert(QStringLiteral("VELMORA_KILL_AT_RENAME"), when);
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELMORA_KILL_AT_RENAME_LIBRARY));
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(program.waitForFinished(120000));
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+
+    // The program starts again in the same folder.
+    m_window = m_folder->startMainWindow();
+    QVERIFY(m_window);
+    QCOMPARE(m_folder->number(QStringLiteral("select count(*) from _Customer where status=2 and OrderID='E1'")), 1);
+    if (when == QLatin1String("after")) {
+        QCOMPARE(Contents(folder + QStringLiteral("E1.wav")), QByteArray("this call"));
+        QVERIFY(!QFile::exists(tmp));
+        QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Mark), QStringLiteral("有"));
+        return;
+    }
+    QCOMPARE(Contents(tmp), QByteArray("this call"));
+    QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Mark), QStringLiteral("无"));
+    box().setToneTiming(60, 60);
+    m_window->Connect_->click();
+    QVERIFY(QTest::qWaitFor([] { return UboxHandle == Handle; }));
+    m_window->RzListView_->model()->setChecked(1, true);
+    m_window->RzToolButton4->click();
+    for (int i = 0; i < 12; ++i) {
+        box().advanceLineClock(1000);
+        m_window->TimerTimer_(m_window->Timer_);
+    }
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("未命名录音 *.wav")});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(Contents(folder + kept.first()), QByteArray("this call"));
+    QVERIFY(m_window->Monitor_->toPlainText().contains(QStringLiteral("] 上次未命名的录音已另存为: ") + folder +
+                                                       kept.first()));
+}
+
+namespace {
+// The second process of killedAtTheRename: the program in the test's folder confirms E1 for the
+// first passenger, and is killed at the rename of the call's recording.
+int ConfirmInFolder(const QString& folder)
+{
+    TestFolder existing(folder);
+    TfrmMain* window = existing.startMainWindow();
+    if (!window)
+        return 2;
+    window->RzListView_->model()->setChecked(0, true);
+    window->InputOrderID_->setText(QStringLiteral("E1"));
+    window->ComfirmOrderID_->click();
+    return 3;
+}
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VELMORA_CONFIRM_IN"))
+        return ConfirmInFolder(qEnvironmentVariable("VELMORA_CONFIRM_IN"));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestConfirmRecording test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_confirmrecording.moc"
