@@ -138,7 +138,7 @@ void SimulatedLine::stopRecording()
 
 bool SimulatedLine::needsRunningUpdates() const
 {
-    return !m_manualClock && (m_recording || tonesPending());
+    return !m_manualClock && (m_recording || tonesPending() || farEndActive());
 }
 
 void SimulatedLine::catchUp()
@@ -151,12 +151,16 @@ void SimulatedLine::renderTo(std::int64_t target)
     std::int16_t buffer[ChunkSamples];
     while (m_rendered < target) {
         // Nobody listens to a quiet line that is not recorded: skip straight to the target.
-        if (!m_recording && !tonesPending()) {
+        if (!m_recording && !tonesPending() && !farEndActive()) {
             m_rendered = target;
             return;
         }
         const int count = int(std::min<std::int64_t>(ChunkSamples, target - m_rendered));
         fill(buffer, count);
+        if (m_farEnd) {
+            m_farEnd->process(m_rendered, buffer, count, m_heard);
+            m_heard.clear();
+        }
         if (m_recording)
             m_recording->write(buffer, count);
         m_rendered += count;
@@ -175,6 +179,7 @@ void SimulatedLine::fill(std::int16_t* samples, int count)
         } else if (!m_keys.empty()) {
             // One key at a time: the generator's own queue is short, and this way we know where
             // each key ends.
+            m_heard.push_back({m_keys.front(), m_rendered + done});
             dtmf_tx_put(m_tx, m_keys.data(), 1);
             m_keys.erase(0, 1);
             m_toneActive = true;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "telephony/LineFarEnd.h"
+
 #include <QString>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct dtmf_tx_state_s;
 class WavRecording;
@@ -63,8 +66,12 @@ public:
     // Produces the audio up to the current clock time.
     void catchUp();
 
+    // Who answers at the other end, or nobody (nullptr); not owned.
+    void setFarEnd(LineFarEnd* farEnd) { m_farEnd = farEnd; }
+
 private:
     bool tonesPending() const { return m_toneActive || !m_keys.empty(); }
+    bool farEndActive() const { return m_farEnd && m_farEnd->active(); }
     std::int64_t keyPeriod() const { return std::int64_t(m_onMs + m_offMs) * SamplesPerMs; }
     void renderTo(std::int64_t target);
     void fill(std::int16_t* samples, int count);
@@ -83,4 +90,7 @@ private:
     std::int64_t m_rendered = 0;  // the line's audio has been produced up to here
 
     std::unique_ptr<WavRecording> m_recording;
+
+    LineFarEnd* m_farEnd = nullptr;
+    std::vector<LineFarEnd::HeardKey> m_heard;  // keys started in the piece being produced
 };

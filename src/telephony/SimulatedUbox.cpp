@@ -23,6 +23,19 @@ SimulatedUbox& SimulatedUbox::instance()
     return box;
 }
 
+SimulatedUbox::SimulatedUbox()
+{
+    m_line.setFarEnd(&m_practice);
+    // The practice line hangs up while the line's audio is produced, always under the lock.
+    m_practice.setHangUpHandler([this] {
+        m_offHook = false;
+        QueuedEvent onHook;
+        onHook.code = UBOX_EVENT_ON_HOOK;
+        m_events.push_back(std::move(onHook));
+        m_wake.notify_all();
+    });
+}
+
 SimulatedUbox::~SimulatedUbox()
 {
     // At the end of the run nobody is left to hear events; a recording still running is closed.
@@ -94,6 +107,7 @@ void SimulatedUbox::shutDown(bool passOnEvents)
             m_offHook = false;
             m_line.stopRecording();
             m_line.silence();
+            m_practice.endCall();
             m_wake.notify_all();
         }
         // Called from the event function, the thread cannot wait for itself; it ends on its own once
@@ -165,6 +179,7 @@ int SimulatedUbox::sendDtmf(UBOX_HANDLE handle, const char* digits)
     if (!digits)
         return UBOX_ERR_INVALID_ARGUMENT;
     m_line.send(digits);
+    m_practice.dialed(digits, m_line.quietAt());
     m_wake.notify_all();
     return UBOX_SUCCESS;
 }
@@ -247,6 +262,7 @@ void SimulatedUbox::reset()
     m_productId = DefaultProductId;
     m_workMode = UBOX_WORK_MODE_RECORD;
     m_lineState = 0;
+    m_practice.endCall();
     m_line.reset();
     m_line.setManualClock(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "telephony/PracticeLine.h"
 #include "telephony/SimulatedLine.h"
 #include "telephony/UboxBackend.h"
 
@@ -95,7 +96,7 @@ private:
         std::string text2;
     };
 
-    SimulatedUbox() = default;
+    SimulatedUbox();
 
     // The first checks of an operation on the device, in the library's order: a failure a test set,
     // the box not open, a wrong handle. 0 when the operation may go on.
@@ -122,6 +123,8 @@ private:
     int m_lineState = 0;
 
     SimulatedLine m_line;
+    // Answers the booking line's number on the line; it speaks into it and hangs up by itself.
+    PracticeLine m_practice;
 };
 
 // For test fixtures: the simulated box closed and back to its defaults (see SimulatedUbox::reset).
