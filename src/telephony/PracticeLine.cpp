@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -96,11 +97,27 @@ void PracticeLine::dialed(const std::string& text, std::int64_t quietAt)
     m_menu.reset();
 
     QDir().mkpath(TranscriptFolder());
-    m_transcript.setFileName(TranscriptFolder() +
-                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
-                             QStringLiteral(".txt"));
-    m_transcript.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    // One file per call, named by when it was made; two calls in the same millisecond get a suffix.
+    const QString stem =
+        TranscriptFolder() + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString name = stem + QStringLiteral(".txt");
+    for (int n = 2; QFile::exists(name); ++n)
+        name = stem + QStringLiteral("-%1.txt").arg(n);
+    m_transcript.setFileName(name);
+    m_transcript.open(QIODevice::WriteOnly | QIODevice::Text);
     note(quietAt, QStringLiteral("拨号 %1, 脚本 %2").arg(keys, s.name), false);
+}
+
+void PracticeLine::recordingStarted(const QString& path, std::int64_t at)
+{
+    if (m_state != State::Idle)
+        note(at, QStringLiteral("录音开始 ") + QFileInfo(path).fileName(), false);
+}
+
+void PracticeLine::recordingStopped(std::int64_t at)
+{
+    if (m_state != State::Idle)
+        note(at, QStringLiteral("录音结束"), false);
 }
 
 void PracticeLine::endCall()

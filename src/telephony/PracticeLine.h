@@ -47,6 +47,10 @@ public:
     // Keys were sent on the line; quietAt is where their tones end, in line samples. With no call
     // running, the booking line's number starts one.
     void dialed(const std::string& text, std::int64_t quietAt);
+    // A recording of the line starts or ends at a line sample: the transcript says where, so a recording
+    // can be laid beside it.
+    void recordingStarted(const QString& path, std::int64_t at);
+    void recordingStopped(std::int64_t at);
     // The box went away (closed, reset): the call ends without a hang-up event.
     void endCall();
     bool inCall() const { return m_state != State::Idle; }
