@@ -1,5 +1,6 @@
 #include "telephony/SimulatedLine.h"
 
+#include "telephony/LineListener.h"
 #include "telephony/WavRecording.h"
 
 #include <algorithm>
@@ -163,6 +164,7 @@ void SimulatedLine::renderTo(std::int64_t target)
         }
         if (m_recording)
             m_recording->write(buffer, count);
+        LineListener::instance().put(buffer, std::size_t(count));
         m_rendered += count;
     }
 }

@@ -179,7 +179,8 @@ int SimulatedUbox::sendDtmf(UBOX_HANDLE handle, const char* digits)
     if (!digits)
         return UBOX_ERR_INVALID_ARGUMENT;
     m_line.send(digits);
-    m_practice.dialed(digits, m_line.quietAt());
+    if (m_practiceAnswers)
+        m_practice.dialed(digits, m_line.quietAt());
     m_wake.notify_all();
     return UBOX_SUCCESS;
 }
@@ -266,6 +267,7 @@ void SimulatedUbox::reset()
     m_workMode = UBOX_WORK_MODE_RECORD;
     m_lineState = 0;
     m_practice.endCall();
+    m_practiceAnswers = false;
     m_line.reset();
     m_line.setManualClock(true);
 }
@@ -323,6 +325,14 @@ void SimulatedUbox::setToneTiming(int onMs, int offMs)
 {
     std::lock_guard lock(m_mutex);
     m_line.setToneTiming(onMs, offMs);
+}
+
+void SimulatedUbox::setPracticeLine(bool answers)
+{
+    std::lock_guard lock(m_mutex);
+    m_practiceAnswers = answers;
+    if (!answers)
+        m_practice.endCall();
 }
 
 void SimulatedUbox::setManualClock(bool manual)

@@ -57,7 +57,9 @@ public:
     // Test controls.
 
     // Closes the box and restores every default: no failures, product DefaultProductId, work mode 0,
-    // line state 0, tone timing 100 ms on and 100 ms off, a manual line clock, no call counts.
+    // line state 0, tone timing 100 ms on and 100 ms off, a manual line clock, no call counts, and a
+    // line on which nobody answers (no practice line), so a test hears only what the program sends.
+    // The program itself never resets the box: its booking-line calls are answered.
     void reset();
     // From now on the operation does nothing and answers code; 0 makes it work again.
     void failOperation(UboxOperation operation, int code);
@@ -72,6 +74,8 @@ public:
     void setWorkMode(int workMode);
     void setLineState(int lineState);
     void setToneTiming(int onMs, int offMs);
+    // Whether the practice line answers the booking line's number (see PracticeLine).
+    void setPracticeLine(bool answers);
 
     // The line clock: the wall clock by default, manual after reset().
     void setManualClock(bool manual);
@@ -125,6 +129,7 @@ private:
     SimulatedLine m_line;
     // Answers the booking line's number on the line; it speaks into it and hangs up by itself.
     PracticeLine m_practice;
+    bool m_practiceAnswers = true;
 };
 
 // For test fixtures: the simulated box closed and back to its defaults (see SimulatedUbox::reset).

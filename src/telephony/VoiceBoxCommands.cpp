@@ -5,6 +5,7 @@
 #include "app/pPublic.h"
 #include "platform/ControlTag.h"
 #include "platform/Dialogs.h"
+#include "telephony/LineSoundPlayer.h"
 #include "telephony/VoiceBoxLink.h"
 #include "telephony/VoiceBoxTexts.h"
 
@@ -80,4 +81,6 @@ void TfrmMain::ConnectVoiceBoxEvents()
     connect(m_voiceBox, &VoiceBoxLink::debugLine, this, &TfrmMain::AppendDebug);
     // The line went on hook: a manual recording has ended with it.
     connect(m_voiceBox, &VoiceBoxLink::hungUp, this, [this] { SetRecordVoiceLook(false); });
+    // The simulated line is heard on the desktop's sound output while it sounds.
+    new LineSoundPlayer(this);
 }

@@ -2,6 +2,7 @@
 // the line and the recordings, what it hears, its subtitles and transcript, and its hang-up.
 #include "common/LineAudio.h"
 #include "platform/AppFolder.h"
+#include "telephony/LineListener.h"
 #include "telephony/PracticeLine.h"
 #include "telephony/SimulatedUbox.h"
 #include "telephony/UboxU.h"
@@ -82,6 +83,7 @@ private slots:
     void theBookingLineAnswersSpeaksAndHangsUp();
     void anotherNumberIsAnsweredByNobody();
     void closingTheBoxEndsTheCall();
+    void theLineIsHandedToAListener();
 
 private:
     void openAndDial(const char* number);
@@ -93,6 +95,7 @@ private:
 void TestPracticeLineLogic::init()
 {
     ResetSimulatedUbox();
+    m_box.setPracticeLine(true);
     QVERIFY(m_dir.isValid());
     SetApplicationFolderOverride(m_dir.path());
     QDir(PracticeLine::TranscriptFolder()).removeRecursively();
@@ -187,6 +190,26 @@ void TestPracticeLineLogic::closingTheBoxEndsTheCall()
     openAndDial("95105105");
     m_box.advanceLineClock(9000);
     QCOMPARE(TranscriptTexts().value(1), QStringLiteral("接通"));
+}
+
+void TestPracticeLineLogic::theLineIsHandedToAListener()
+{
+    LineListener& listener = LineListener::instance();
+    openAndDial("1");
+    m_box.advanceLineClock(500);
+    QCOMPARE(listener.available(), std::size_t(0));  // nobody listened: nothing kept
+
+    listener.setListening(true);
+    QCOMPARE(ubox_send_dtmf(Handle, "5"), 0);
+    m_box.advanceLineClock(200);
+    const std::vector<std::int16_t> heard = listener.take(LineListener::MaxSamples);
+    QCOMPARE(heard.size(), std::size_t(200 * LineSamplesPerMs));
+    QCOMPARE(DecodeDtmf(heard), QByteArray("5"));
+    // A listener that stalls gets the last few seconds, not everything since.
+    m_box.advanceLineClock(10000);
+    QCOMPARE(listener.available(), LineListener::MaxSamples);
+    listener.setListening(false);
+    QCOMPARE(listener.available(), std::size_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestPracticeLineLogic)
