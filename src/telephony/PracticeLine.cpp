@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -80,12 +81,17 @@ void PracticeLine::dialed(const std::string& text, std::int64_t quietAt)
         if (std::isdigit(static_cast<unsigned char>(c)) || c == '*' || c == '#')
             keys += QLatin1Char(c);
     }
+    // The settings are read only for a call to the booking line: every other send passes by quickly.
+    const PracticeScripts standard = LoadPracticeScripts(QStringLiteral("default"));
+    if (!IsBookingNumber(keys, standard.bookingNumber))
+        return;
     const QString scriptName =
         Settings::Value(QStringLiteral("PracticeLine/Script"), QStringLiteral("default")).toString();
-    PracticeScripts scripts = LoadPracticeScripts(scriptName);
+    PracticeScripts scripts = scriptName == QStringLiteral("default") ? standard : LoadPracticeScripts(scriptName);
+    // An unknown script name falls back to the default line rather than leaving the call unanswered.
     if (!scripts.script)
-        scripts = LoadPracticeScripts(QStringLiteral("default"));
-    if (!scripts.script || !IsBookingNumber(keys, scripts.bookingNumber))
+        scripts = standard;
+    if (!scripts.script)
         return;
 
     m_script = *scripts.script;
@@ -93,6 +99,8 @@ void PracticeLine::dialed(const std::string& text, std::int64_t quietAt)
     m_callStart = quietAt;
     const PracticeScript& s = m_script;
     m_answerAt = quietAt + std::int64_t(s.rings * s.ringOnMs + (s.rings - 1) * s.ringOffMs) * SamplesPerMs;
+    // The menu keeps time in whole milliseconds.
+    m_answerAt -= m_answerAt % SamplesPerMs;
     m_clips.clear();
     m_menu.reset();
 
@@ -120,11 +128,15 @@ void PracticeLine::recordingStopped(std::int64_t at)
         note(at, QStringLiteral("录音结束"), false);
 }
 
-void PracticeLine::endCall()
+void PracticeLine::endCall(std::int64_t at)
 {
     if (m_state == State::Idle)
         return;
-    note(m_callStart, QStringLiteral("语音盒关闭,通话结束"), false);
+    // What the line meant to say later is never said.
+    flushNotes(at);
+    m_notes.clear();
+    note(at, QStringLiteral("语音盒关闭,通话结束"), false);
+    flushNotes(at);
     m_transcript.close();
     m_state = State::Idle;
     m_menu.reset();
@@ -173,6 +185,7 @@ void PracticeLine::process(std::int64_t start, std::int16_t* samples, int count,
         handle(m_menu->takeActions());
     }
     mix(start, samples, count);
+    flushNotes(end);
     // Clips said in full are no longer needed.
     std::erase_if(m_clips,
                   [start](const Clip& clip) { return clip.start + std::int64_t(clip.samples->size()) < start; });
@@ -200,6 +213,7 @@ void PracticeLine::handle(const QList<PracticeAction>& actions)
 void PracticeLine::finish(std::int64_t sample, const QString& why)
 {
     note(sample, why, false);
+    flushNotes(std::numeric_limits<std::int64_t>::max());
     m_transcript.close();
     m_state = State::Idle;
     m_menu.reset();
@@ -209,14 +223,26 @@ void PracticeLine::finish(std::int64_t sample, const QString& why)
 
 void PracticeLine::note(std::int64_t sample, const QString& text, bool subtitle)
 {
-    if (subtitle)
-        emit PracticeLineSubtitles::instance().subtitle(Subtitle(text));
-    if (m_transcript.isOpen()) {
-        const std::int64_t ms = std::max<std::int64_t>(sample - m_callStart, 0) / SamplesPerMs;
-        m_transcript.write(
-            (Stamp(ms) + QLatin1Char(' ') + (subtitle ? Subtitle(text) : text) + QLatin1Char('\n')).toUtf8());
-        m_transcript.flush();
+    // Prompts are planned ahead of their time: each line waits until the line's audio reaches it, so
+    // subtitles come as the words are said and the transcript stays in time order.
+    const auto at = std::upper_bound(m_notes.begin(), m_notes.end(), sample,
+                                     [](std::int64_t value, const Note& n) { return value < n.sample; });
+    m_notes.insert(at, {sample, subtitle ? Subtitle(text) : text, subtitle});
+}
+
+void PracticeLine::flushNotes(std::int64_t upTo)
+{
+    auto it = m_notes.begin();
+    for (; it != m_notes.end() && it->sample <= upTo; ++it) {
+        if (it->subtitle)
+            emit PracticeLineSubtitles::instance().subtitle(it->text);
+        if (m_transcript.isOpen()) {
+            const std::int64_t ms = std::max<std::int64_t>(it->sample - m_callStart, 0) / SamplesPerMs;
+            m_transcript.write((Stamp(ms) + QLatin1Char(' ') + it->text + QLatin1Char('\n')).toUtf8());
+        }
     }
+    m_notes.erase(m_notes.begin(), it);
+    m_transcript.flush();
 }
 
 void PracticeLine::mix(std::int64_t start, std::int16_t* samples, int count) const

@@ -41,7 +41,7 @@ public:
     PracticeLine();
     ~PracticeLine() override;
 
-    // Called when the line hangs up by itself (not for endCall()).
+    // Called when the line hangs up by itself (not for endCall).
     void setHangUpHandler(std::function<void()> handler) { m_hangUpHandler = std::move(handler); }
 
     // Keys were sent on the line; quietAt is where their tones end, in line samples. With no call
@@ -51,8 +51,8 @@ public:
     // can be laid beside it.
     void recordingStarted(const QString& path, std::int64_t at);
     void recordingStopped(std::int64_t at);
-    // The box went away (closed, reset): the call ends without a hang-up event.
-    void endCall();
+    // The box went away (closed, reset) at a line sample: the call ends without a hang-up event.
+    void endCall(std::int64_t at);
     bool inCall() const { return m_state != State::Idle; }
 
     bool active() const override { return inCall(); }
@@ -76,6 +76,7 @@ private:
     void answerIfDue(std::int64_t sample);
     void handle(const QList<PracticeAction>& actions);
     void note(std::int64_t sample, const QString& text, bool subtitle);
+    void flushNotes(std::int64_t upTo);
     void mix(std::int64_t start, std::int16_t* samples, int count) const;
     void finish(std::int64_t sample, const QString& why);
 
@@ -85,6 +86,13 @@ private:
     std::int64_t m_callStart = 0;  // where the dialed number's last tone ends
     std::int64_t m_answerAt = 0;
     std::vector<Clip> m_clips;
+    struct Note
+    {
+        std::int64_t sample = 0;
+        QString text;
+        bool subtitle = false;
+    };
+    std::vector<Note> m_notes;  // in time order, waiting for the line's audio to reach them
     QFile m_transcript;
     std::function<void()> m_hangUpHandler;
 };

@@ -107,7 +107,7 @@ void SimulatedUbox::shutDown(bool passOnEvents)
             m_offHook = false;
             m_line.stopRecording();
             m_line.silence();
-            m_practice.endCall();
+            m_practice.endCall(m_line.now());
             m_wake.notify_all();
         }
         // Called from the event function, the thread cannot wait for itself; it ends on its own once
@@ -266,7 +266,7 @@ void SimulatedUbox::reset()
     m_productId = DefaultProductId;
     m_workMode = UBOX_WORK_MODE_RECORD;
     m_lineState = 0;
-    m_practice.endCall();
+    m_practice.endCall(m_line.now());
     m_practiceAnswers = false;
     m_line.reset();
     m_line.setManualClock(true);
@@ -332,7 +332,7 @@ void SimulatedUbox::setPracticeLine(bool answers)
     std::lock_guard lock(m_mutex);
     m_practiceAnswers = answers;
     if (!answers)
-        m_practice.endCall();
+        m_practice.endCall(m_line.now());
 }
 
 void SimulatedUbox::setManualClock(bool manual)
