@@ -1,5 +1,6 @@
 #include "telephony/SimulatedLine.h"
 
+#include "telephony/LineListener.h"
 #include "telephony/UboxU.h"
 #include "telephony/WavRecording.h"
 
@@ -45,7 +46,7 @@ void SimulatedLine::reset()
 {
     catchUp();
     m_recording.reset();
-    m_heard = nullptr;
+    m_listening = nullptr;
     m_keys.clear();
     m_sendEnds.clear();
     m_toneActive = false;
@@ -166,12 +167,12 @@ QString SimulatedLine::stopRecording()
 void SimulatedLine::listen(std::vector<std::int16_t>* heard)
 {
     catchUp();
-    m_heard = heard;
+    m_listening = heard;
 }
 
 bool SimulatedLine::needsRunningUpdates() const
 {
-    return !m_manualClock && (m_recording || m_heard || tonesPending());
+    return !m_manualClock && (m_recording || m_listening || tonesPending() || farEndActive());
 }
 
 void SimulatedLine::catchUp()
@@ -184,16 +185,21 @@ void SimulatedLine::renderTo(std::int64_t target)
     std::int16_t buffer[ChunkSamples];
     while (m_rendered < target) {
         // Nobody listens to a quiet line that is not recorded: skip straight to the target.
-        if (!m_recording && !m_heard && !tonesPending()) {
+        if (!m_recording && !m_listening && !tonesPending() && !farEndActive()) {
             m_rendered = target;
             return;
         }
         const int count = int(std::min<std::int64_t>(ChunkSamples, target - m_rendered));
         fill(buffer, count);
+        if (m_farEnd) {
+            m_farEnd->process(m_rendered, buffer, count, m_heard);
+            m_heard.clear();
+        }
         if (m_recording)
             m_recording->write(buffer, count);
-        if (m_heard)
-            m_heard->insert(m_heard->end(), buffer, buffer + count);
+        if (m_listening)
+            m_listening->insert(m_listening->end(), buffer, buffer + count);
+        LineListener::instance().put(buffer, std::size_t(count));
         m_rendered += count;
     }
 }
@@ -210,6 +216,7 @@ void SimulatedLine::fill(std::int16_t* samples, int count)
         } else if (!m_keys.empty()) {
             // One key at a time: the generator's own queue is short, and this way we know where
             // each key ends.
+            m_heard.push_back({m_keys.front(), m_rendered + done});
             dtmf_tx_put(m_tx, m_keys.data(), 1);
             m_keys.erase(0, 1);
             m_toneActive = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "telephony/LineFarEnd.h"
+
 #include <QString>
 
 #include <chrono>
@@ -83,8 +85,12 @@ public:
     // Produces the audio up to the current clock time.
     void catchUp();
 
+    // Who answers at the other end, or nobody (nullptr); not owned.
+    void setFarEnd(LineFarEnd* farEnd) { m_farEnd = farEnd; }
+
 private:
     bool tonesPending() const { return m_toneActive || !m_keys.empty(); }
+    bool farEndActive() const { return m_farEnd && m_farEnd->active(); }
     std::int64_t keyPeriod() const { return std::int64_t(m_onMs + m_offMs) * SamplesPerMs; }
     void renderTo(std::int64_t target);
     void fill(std::int16_t* samples, int count);
@@ -104,5 +110,8 @@ private:
     std::deque<std::int64_t> m_sendEnds;  // where each send not yet reported as sounded ends
 
     std::unique_ptr<WavRecording> m_recording;
-    std::vector<std::int16_t>* m_heard = nullptr;
+    std::vector<std::int16_t>* m_listening = nullptr;
+
+    LineFarEnd* m_farEnd = nullptr;
+    std::vector<LineFarEnd::HeardKey> m_heard;  // keys started in the piece being produced
 };

@@ -24,6 +24,19 @@ SimulatedUbox& SimulatedUbox::instance()
     return box;
 }
 
+SimulatedUbox::SimulatedUbox()
+{
+    m_line.setFarEnd(&m_practice);
+    // The practice line hangs up while the line's audio is produced, always under the lock.
+    m_practice.setHangUpHandler([this] {
+        m_offHook = false;
+        QueuedEvent onHook;
+        onHook.code = UBOX_EVENT_ON_HOOK;
+        m_events.push_back(std::move(onHook));
+        m_wake.notify_all();
+    });
+}
+
 SimulatedUbox::~SimulatedUbox()
 {
     // At the end of the run nobody is left to hear events; a recording still running is closed.
@@ -95,6 +108,7 @@ void SimulatedUbox::shutDown(bool passOnEvents)
             m_offHook = false;
             m_line.stopRecording();
             m_line.silence();
+            m_practice.endCall(m_line.now());
             m_wake.notify_all();
         }
         // Called from the event function, the thread cannot wait for itself; it ends on its own once
@@ -166,6 +180,8 @@ int SimulatedUbox::sendDtmf(UBOX_HANDLE handle, const char* digits)
     if (!digits)
         return UBOX_ERR_INVALID_ARGUMENT;
     m_line.send(digits);
+    if (m_practiceAnswers)
+        m_practice.dialed(digits, m_line.quietAt());
     reportSoundedSends();
     m_wake.notify_all();
     return UBOX_SUCCESS;
@@ -182,6 +198,7 @@ int SimulatedUbox::recordFile(UBOX_HANDLE handle, const char* path, int /*reserv
         return UBOX_ERR_DEVICE_BUSY;
     if (const int code = m_line.startRecording(QString::fromUtf8(path), m_recordingDevice))
         return code;
+    m_practice.recordingStarted(QString::fromUtf8(path), m_line.now());
     m_wake.notify_all();
     // Callers take 1 or more as started.
     return 1;
@@ -192,6 +209,8 @@ int SimulatedUbox::stopRecord(UBOX_HANDLE handle)
     std::lock_guard lock(m_mutex);
     if (const int code = check(UboxOperation::StopRecord, handle))
         return code;
+    if (m_line.isRecording())
+        m_practice.recordingStopped(m_line.now());
     m_recordFault = m_line.stopRecording().toStdString();
     return m_recordFault.empty() ? UBOX_SUCCESS : UBOX_ERR_RECORDING_INCOMPLETE;
 }
@@ -282,6 +301,8 @@ void SimulatedUbox::reset()
     m_productId = DefaultProductId;
     m_workMode = UBOX_WORK_MODE_RECORD;
     m_lineState = 0;
+    m_practice.endCall(m_line.now());
+    m_practiceAnswers = false;
     m_line.reset();
     m_heard.clear();
     m_line.setManualClock(true);
@@ -342,6 +363,14 @@ void SimulatedUbox::setToneTiming(int onMs, int offMs)
 {
     std::lock_guard lock(m_mutex);
     m_line.setToneTiming(onMs, offMs);
+}
+
+void SimulatedUbox::setPracticeLine(bool answers)
+{
+    std::lock_guard lock(m_mutex);
+    m_practiceAnswers = answers;
+    if (!answers)
+        m_practice.endCall(m_line.now());
 }
 
 void SimulatedUbox::setManualClock(bool manual)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "telephony/PracticeLine.h"
 #include "telephony/SimulatedLine.h"
 #include "telephony/UboxBackend.h"
 
@@ -59,7 +60,9 @@ public:
     // Test controls.
 
     // Closes the box and restores every default: no failures, product DefaultProductId, work mode 0,
-    // line state 0, tone timing 100 ms on and 100 ms off, a manual line clock, no call counts.
+    // line state 0, tone timing 100 ms on and 100 ms off, a manual line clock, no call counts, and a
+    // line on which nobody answers (no practice line), so a test hears only what the program sends.
+    // The program itself never resets the box: its booking-line calls are answered.
     void reset();
     // From now on the operation does nothing and answers code; 0 makes it work again.
     void failOperation(UboxOperation operation, int code);
@@ -76,6 +79,8 @@ public:
     void setToneTiming(int onMs, int offMs);
     // Recordings from now on are written to the device this makes of their path (a disk that fills).
     void setRecordingDevice(SimulatedLine::RecordingDevice device);
+    // Whether the practice line answers the booking line's number (see PracticeLine).
+    void setPracticeLine(bool answers);
 
     // The line clock: the wall clock by default, manual after reset().
     void setManualClock(bool manual);
@@ -107,7 +112,7 @@ private:
         std::string text2;
     };
 
-    SimulatedUbox() = default;
+    SimulatedUbox();
 
     // The first checks of an operation on the device, in the library's order: a failure a test set,
     // the box not open, a wrong handle. 0 when the operation may go on.
@@ -139,6 +144,9 @@ private:
     std::vector<std::int16_t> m_heard;
     SimulatedLine::RecordingDevice m_recordingDevice;
     std::string m_recordFault;  // of the recording ended last
+    // Answers the booking line's number on the line; it speaks into it and hangs up by itself.
+    PracticeLine m_practice;
+    bool m_practiceAnswers = true;
 };
 
 // For test fixtures: the simulated box closed and back to its defaults (see SimulatedUbox::reset).

@@ -5,6 +5,7 @@
 #include "app/pPublic.h"
 #include "platform/ControlTag.h"
 #include "platform/Dialogs.h"
+#include "telephony/LineSoundPlayer.h"
 #include "telephony/VoiceBoxLink.h"
 #include "telephony/VoiceBoxTexts.h"
 
@@ -110,4 +111,6 @@ void TfrmMain::ConnectVoiceBoxEvents()
             ShowMessage(this, Prompt, QStringLiteral("语音盒线路已断开:\r\n") + reason, MsgIcon::Warning);
     });
     connect(m_voiceBox, &VoiceBoxLink::dialingComplete, this, [this] { KeysSounded(); });
+    // The simulated line is heard on the desktop's sound output while it sounds.
+    new LineSoundPlayer(this);
 }

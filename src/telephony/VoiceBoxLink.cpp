@@ -1,11 +1,16 @@
 #include "telephony/VoiceBoxLink.h"
 
 #include "app/pPublic.h"
+#include "telephony/PracticeLine.h"
 #include "telephony/VoiceBoxTexts.h"
 
 VoiceBoxLink::VoiceBoxLink(QObject* parent) : QObject(parent)
 {
     connect(&m_receiver, &UboxEventReceiver::eventReceived, this, &VoiceBoxLink::handleEvent);
+    // The practice line's subtitles come from whichever thread moves the simulated line, which may
+    // hold the box's lock: they are always passed on later, here.
+    connect(&PracticeLineSubtitles::instance(), &PracticeLineSubtitles::subtitle, this, &VoiceBoxLink::debugLine,
+            Qt::QueuedConnection);
 }
 
 int VoiceBoxLink::open()

@@ -1,0 +1,267 @@
+// The road of a booking practised on the simulated booking line, on real timers: from an empty database
+// to the order number the line announces. The user listens (the line's transcript stands for the ear),
+// presses each trip key when the menu has asked for it, runs the batch, takes the order number from the
+// line and confirms it. Once on the default line, once on the strict one that drops type-ahead.
+#include "app/Startup.h"
+#include "app/pMain.h"
+#include "app/pPublic.h"
+#include "common/LineAudio.h"
+#include "common/TestFolder.h"
+#include "passengers/PassengerRow.h"
+#include "platform/ListView.h"
+#include "platform/Settings.h"
+#include "telephony/PracticeLine.h"
+#include "telephony/SimulatedUbox.h"
+#include "telephony/SpeechSynth.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+struct Line
+{
+    qint64 ms = 0;  // from the end of the dialed number
+    QString text;
+};
+
+QList<Line> Transcript()
+{
+    const QDir folder(PracticeLine::TranscriptFolder());
+    const QStringList files = folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    QList<Line> lines;
+    if (files.isEmpty())
+        return lines;
+    QFile file(folder.filePath(files.last()));
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QString& text : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString stamp = text.section(QLatin1Char(' '), 0, 0);
+        const qint64 ms = stamp.section(QLatin1Char(':'), 0, 0).toLongLong() * 60000 +
+                          qint64(std::llround(stamp.section(QLatin1Char(':'), 1).toDouble() * 1000));
+        lines.append({ms, text.section(QLatin1Char(' '), 1)});
+    }
+    return lines;
+}
+
+// The first line that starts with text, from index on; -1 when there is none.
+qsizetype Find(const QList<Line>& lines, const QString& text, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < lines.size(); ++i) {
+        if (lines.at(i).text.startsWith(text))
+            return i;
+    }
+    return -1;
+}
+
+QStringList Texts(const QList<Line>& lines, const QString& prefix)
+{
+    QStringList texts;
+    for (const Line& line : lines) {
+        if (line.text.startsWith(prefix))
+            texts << line.text.mid(prefix.size());
+    }
+    return texts;
+}
+
+double Level(const std::vector<std::int16_t>& samples, qint64 fromMs, qint64 toMs)
+{
+    const auto from = std::size_t(std::max<qint64>(fromMs * LineSamplesPerMs, 0));
+    const auto to = std::min(samples.size(), std::size_t(std::max<qint64>(toMs * LineSamplesPerMs, 0)));
+    if (from >= to)
+        return 0;
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+// Waits until the line has said prompt and then for as long as saying it takes, as a user waits for
+// the end of a question before answering it.
+bool HearOut(const QString& prompt)
+{
+    const QString line = QStringLiteral("线路: ") + prompt;
+    if (!QTest::qWaitFor([&] { return Find(Transcript(), line) >= 0; }, 30000))
+        return false;
+    const auto speech = SpeechSynth::Render(SpeechSynth::SpokenForm(prompt));
+    Delay(int(speech->size() / LineSamplesPerMs) + 600);
+    return true;
+}
+
+}
+
+class TestPracticeRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ResetSimulatedUbox(); }
+    void cleanup()
+    {
+        ShutDown();
+        ResetSimulatedUbox();
+    }
+
+    void theDefaultLineBooksEveryPassenger();
+    void theStrictLineDropsTypeAhead();
+
+private:
+    // From an empty database to the end of the batch and the line's hang-up.
+    void walk(TestFolder& folder, TfrmMain*& main, const QString& script);
+};
+
+void TestPracticeRoad::walk(TestFolder& folder, TfrmMain*& main, const QString& script)
+{
+    main = folder.startMainWindow();
+    QVERIFY(main);
+    if (!script.isEmpty()) {
+        QSettings settings(Settings::FilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("PracticeLine/Script"), script);
+    }
+    AddGroup(folder, QStringLiteral("京沪"), QStringLiteral("K1234"), 215, 3, 17);
+    folder.exec(
+        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) select 1,'甲','110105198001010011',1"));
+    folder.exec(
+        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) select 2,'乙','11010519800101002x',1"));
+    folder.exec(QStringLiteral("insert into _AreaNumber(CodeID,Tagname) select '010','北京'"));
+    main->GetGroupList();
+    main->FollowSelectedGroup();
+    QCOMPARE(main->RzListView_->count(), 2);
+
+    // The fixture's box answers nobody; this road is practised on the line the program calls.
+    SimulatedUbox& box = SimulatedUbox::instance();
+    box.setPracticeLine(true);
+    box.setManualClock(false);
+    main->Connect_->click();
+    QVERIFY(UboxOpened);
+    QTRY_COMPARE(UboxHandle, SimulatedUbox::DeviceHandle);
+
+    main->CodeID_->setText(QStringLiteral("010"));
+    main->CodeIDExit_(main->CodeID_);
+    main->CALLNUMBER_->click();
+    main->chkKeyPlaying->setChecked(true);
+    main->CustomerCountTxt_->setValue(5);
+
+    QVERIFY(HearOut(QStringLiteral("您好,欢迎致电铁路客户服务中心,订票请按1")));
+    main->DialKeys.at(0)->click();
+    const QList<std::pair<QString, QToolButton*>> trip{
+        {QStringLiteral("请输入乘车人数"), main->TB0_},
+        {QStringLiteral("请输入车次中的数字"), main->TB1_},
+        {QStringLiteral("请输入乘车日期,月和日共四位"), main->TB2_},
+        {QStringLiteral("请输入乘车站编号"), main->RzToolButton29},
+        {QStringLiteral("请输入到达站编号"), main->RzToolButton30},
+    };
+    for (const auto& [prompt, key] : trip) {
+        QVERIFY2(HearOut(prompt), qPrintable(prompt));
+        key->click();
+    }
+    QVERIFY(HearOut(QStringLiteral("添加第1位乘客请按1")));
+
+    main->RzToolButton4->click();
+    QVERIFY(main->Timer_->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!main->Timer_->isActive(), 60000);
+    QCOMPARE(main->RzListView_->item(1).subItem(PassengerRow::Monitor), QStringLiteral("完成拨号,并开始录音中..."));
+    QTRY_VERIFY_WITH_TIMEOUT(Find(Transcript(), QStringLiteral("挂机")) >= 0, 90000);
+}
+
+void TestPracticeRoad::theDefaultLineBooksEveryPassenger()
+{
+    TestFolder folder;
+    TfrmMain* main = nullptr;
+    walk(folder, main, {});
+    if (QTest::currentTestFailed())
+        return;
+
+    const QList<Line> lines = Transcript();
+    QCOMPARE(Texts(lines, QStringLiteral("线路: 收到 ")),
+             (QStringList{"1", "2", "1234", "0215", "3", "17", "1", "110105198001010011#", "1", "1",
+                          "11010519800101002*#", "1"}));
+    QCOMPARE(Texts(lines, QStringLiteral("线路: 提示音期间按键")), QStringList());
+    QCOMPARE(Texts(lines, QStringLiteral("线路: 输入有误")), QStringList());
+
+    // The order number, as the user hears it, confirmed for the checked passengers.
+    const qsizetype order = Find(lines, QStringLiteral("订单号 "));
+    QVERIFY(order >= 0);
+    const QString orderNumber = lines.at(order).text.section(QLatin1Char(' '), 1);
+    QVERIFY(lines.at(order + 1).text.contains(orderNumber + QStringLiteral(",再说一遍,订单号") + orderNumber));
+    QVERIFY(main->Debug_->toPlainText().contains(QStringLiteral("线路: 请输入身份证号码,以井号键结束")));
+    QVERIFY(main->Debug_->toPlainText().contains(QStringLiteral("您的订单号是") + orderNumber));
+    main->InputOrderID_->setText(orderNumber);
+    main->ComfirmOrderID_->click();
+    main->R2Click();
+    QCOMPARE(ListTexts(main->RzListView_, -1), (QStringList{"已订票", "已订票"}));
+    QCOMPARE(ListTexts(main->RzListView_, PassengerRow::Order), (QStringList{orderNumber, orderNumber}));
+    QCOMPARE(ListTexts(main->RzListView_, PassengerRow::Mark), (QStringList{"有", "有"}));
+
+    // The kept recording, laid beside the transcript, holds the line's voice where it announced the
+    // order number.
+    const Wav wav = ReadWav(RecordPath + orderNumber + QStringLiteral(".wav"));
+    const qsizetype started = Find(lines, QStringLiteral("录音开始 RecordWav.~tmp"));
+    const qsizetype hungUp = Find(lines, QStringLiteral("挂机"));
+    QVERIFY(started >= 0 && started < order);
+    const qint64 from = lines.at(order).ms - lines.at(started).ms;
+    const qint64 to = lines.at(hungUp).ms - lines.at(started).ms;
+    QVERIFY(to - from > 3000);
+    // Speech has its pauses: most half seconds of the announcement are above the floor, none is loud noise.
+    int voiced = 0;
+    int halves = 0;
+    for (qint64 t = from; t + 500 <= to; t += 500, ++halves)
+        voiced += Level(wav.samples, t, t + 500) > 200 ? 1 : 0;
+    QVERIFY2(voiced * 10 >= halves * 7, qPrintable(QStringLiteral("%1 of %2").arg(voiced).arg(halves)));
+    QVERIFY(Level(wav.samples, to + 200, to + 1200) < 1);
+    // The batch starts recording as its last key is sent, not once it has sounded, so the recording may
+    // begin inside the last passenger's keys, which the line's voice partly covers: what can be read of
+    // them comes in their order, and the voice adds no key of its own.
+    const QByteArray keys = DecodeDtmf(wav.samples);
+    const QByteArray sent("11010519800101002*#1");
+    qsizetype at = 0;
+    bool inOrder = true;
+    for (const char key : keys) {
+        at = sent.indexOf(key, at);
+        if (at < 0) {
+            inOrder = false;
+            break;
+        }
+        ++at;
+    }
+    QVERIFY2(inOrder, keys.constData());
+}
+
+void TestPracticeRoad::theStrictLineDropsTypeAhead()
+{
+    TestFolder folder;
+    TfrmMain* main = nullptr;
+    walk(folder, main, QStringLiteral("strict"));
+    if (QTest::currentTestFailed())
+        return;
+
+    // The trip keys pressed after each question all arrive; the batch's keys, timed without hearing the
+    // line, fall partly into its prompts and are lost.
+    const QList<Line> lines = Transcript();
+    const QStringList taken = Texts(lines, QStringLiteral("线路: 收到 "));
+    QCOMPARE(taken.mid(0, 7), (QStringList{"1", "2", "1234", "0215", "3", "17", "1"}));
+    QStringList dropped;
+    for (const Line& line : lines) {
+        if (line.text.contains(QStringLiteral("被忽略")) || line.text.startsWith(QStringLiteral("线路: 收到")) ||
+            line.text.startsWith(QStringLiteral("线路: 输入有误")))
+            dropped << QStringLiteral("%1 %2").arg(line.ms).arg(line.text);
+    }
+    qInfo().noquote() << "strict line, from the batch on:\n" << dropped.join(QLatin1Char('\n'));
+    QVERIFY(!Texts(lines, QStringLiteral("线路: 提示音期间按键 ")).isEmpty());
+    // The ID-card number, sent three seconds after the "1", meets the question still being asked: the
+    // strict line books nobody with the batch's fixed waits.
+    QVERIFY(Find(lines, QStringLiteral("订单号 ")) < 0);
+}
+
+QTEST_MAIN(TestPracticeRoad)
+#include "tst_practiceroad.moc"
