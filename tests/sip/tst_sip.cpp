@@ -573,6 +573,10 @@ private slots:
         if (opened != UBOX_SUCCESS) {
             QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
             QVERIFY2(QString::fromUtf8(reason).contains(Text("Sip/Password")), reason);
+            // The log in the data folder tells what the registrar answered, and not the password.
+            const QString log = SipLogText();
+            QVERIFY2(log.contains(Text("REGISTER_FAIL 403 Forbidden")), qPrintable(log));
+            QVERIFY2(!log.contains(password), qPrintable(log));
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(ReportedEvents(), events, 5000);
@@ -590,6 +594,9 @@ private slots:
         }
         // While the registrar is there to answer the line's last REGISTER.
         ubox_close();
+        const QString log = SipLogText();
+        QVERIFY2(log.contains(Text("REGISTER_OK")) && log.contains(Text("stack: ")), qPrintable(log));
+        QVERIFY2(!log.contains(password), qPrintable(log));
     }
 
     // The line places calls and takes none: a call that rings in is turned away, and the line still
@@ -769,6 +776,12 @@ private slots:
     }
 
 private:
+    QString SipLogText() const
+    {
+        QFile file(m_app.filePath(Text("sip.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     // Velmora.ini for the SIP line to the peer at port on the loopback interface.
     void useLine(quint16 port, const QList<std::pair<QString, QString>>& more)
     {

@@ -6,12 +6,14 @@
 #include "telephony/SipCallAudio.h"
 #include "telephony/SipFolder.h"
 #include "telephony/SipLineState.h"
+#include "telephony/SipLog.h"
 #include "telephony/SipSettings.h"
 #include "telephony/UboxU.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -224,6 +226,61 @@ private slots:
         QCOMPARE(SipAccountLine(settings), QStringLiteral("<sip:office@pbx.example>;regint=600"));
         settings.peer = QStringLiteral("127.0.0.1:5062");
         QCOMPARE(SipAccountLine(settings), QStringLiteral("<sip:velmora@127.0.0.1>;regint=0"));
+    }
+
+    // What would let a reader of the log sign in is never written: the password, wherever it stands,
+    // and the digest of an authorisation.
+    void theLogHidesWhatSignsIn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("password") << "auth pass p4ss;w0rd \"x\",y for velmora"
+                                  << "auth pass ******** for velmora";
+        QTest::newRow("authorization header")
+            << "Proxy-Authorization: Digest username=\"office\", realm=\"r\", response=\"6629fae4\""
+            << "Proxy-Authorization: ********";
+        QTest::newRow("digest elsewhere") << "auth: retry with response=6629fae4, nonce=\"n\""
+                                          << "auth: retry with response=********, nonce=\"n\"";
+        QTest::newRow("status stays") << "ua: velmora@127.0.0.1: 403 Forbidden"
+                                      << "ua: velmora@127.0.0.1: 403 Forbidden";
+    }
+
+    void theLogHidesWhatSignsIn()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        QCOMPARE(SipLog::redacted(text, {QStringLiteral("p4ss;w0rd \"x\",y"), QStringLiteral("p4ss")}), written);
+    }
+
+    // The stack's output is written a line at a time with the time it came; past its size the log
+    // moves to sip.log.1 and starts again, so two files at most stay.
+    void theLogStaysSmall()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("sip.log"));
+        const QDateTime at(QDate(2026, 12, 13), QTime(9, 5, 1, 250));
+        {
+            SipLog log(path, {QStringLiteral("secret")});
+            log.stackOutput("ua: reg", at);
+            log.stackOutput("istering secret\r\nsecond\n", at);
+            log.line(QStringLiteral("opened"), at);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("2026-12-13 09:05:01.250 stack: ua: registering ********\n"
+                                            "2026-12-13 09:05:01.250 stack: second\n"
+                                            "2026-12-13 09:05:01.250 line: opened\n"));
+        file.close();
+        QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+
+        SipLog log(path);
+        const QString line(200, QLatin1Char('x'));
+        for (int i = 0; i < 3 * SipLog::MaxBytes / line.size(); ++i)
+            log.line(line, at);
+        QVERIFY(QFileInfo(path).size() <= SipLog::MaxBytes);
+        QVERIFY(QFileInfo(path + QStringLiteral(".1")).size() <= SipLog::MaxBytes);
+        QVERIFY(QFileInfo(path + QStringLiteral(".1")).size() > SipLog::MaxBytes / 2);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
     }
 
     void toneFilesDecodeToTheirKeys()
