@@ -93,11 +93,11 @@ int BaresipAgent::start(const SipSettings& settings)
     assertOwnThread();
     m_settings = settings;
     m_log = std::make_unique<SipLog>(SipLog::defaultPath(), QStringList{settings.password});
-    log(QStringLiteral("opening: %1 %2, %3, DTMF %4")
+    log(QStringLiteral("opening: %1 %2, %3, DTMF %4, %5")
             .arg(settings.isPeerToPeer() ? QStringLiteral("peer") : QStringLiteral("account"),
                  settings.isPeerToPeer() ? settings.peer : settings.account,
                  settings.tcp ? QStringLiteral("tcp") : QStringLiteral("udp"),
-                 settings.inbandDtmf ? QStringLiteral("inband") : QStringLiteral("rfc4733")));
+                 settings.inbandDtmf ? QStringLiteral("inband") : QStringLiteral("rfc4733"), SipAccountLine(settings)));
     m_line = SipLineState({settings.inbandDtmf, settings.toneOnMs, settings.toneOffMs, settings.callable});
     const QString program = QStandardPaths::findExecutable(QStringLiteral("baresip"));
     if (program.isEmpty()) {
@@ -155,9 +155,12 @@ bool BaresipAgent::writeConfiguration()
         return false;
     // The stack loads modules from one folder: the system's that the line uses and the program's own
     // channel, and no others.
-    const QStringList wanted{QStringLiteral("g711.so"),    QStringLiteral("aufile.so"), QStringLiteral("aubridge.so"),
-                             QStringLiteral("sndfile.so"), QStringLiteral("menu.so"),   QStringLiteral("alsa.so")};
-    for (const QString& module : wanted) {
+    QStringList loaded{QStringLiteral("g711.so"), QStringLiteral("aufile.so"), QStringLiteral("aubridge.so"),
+                       QStringLiteral("sndfile.so"), QStringLiteral("alsa.so")};
+    // The media's public address from a STUN server, only when the settings name one.
+    if (!m_settings.stun.isEmpty())
+        loaded.append(QStringLiteral("stun.so"));
+    for (const QString& module : loaded + QStringList{QStringLiteral("menu.so")}) {
         if (!QFile::link(QDir(QString::fromLatin1(SystemModules)).filePath(module), modules.filePath(module)))
             return false;
     }
@@ -180,8 +183,11 @@ bool BaresipAgent::writeConfiguration()
     text += "audio_source\taufile," + QFile::encodeName(SilencePath(*m_folder)) + "\n";
     text += "snd_path\t" + QFile::encodeName(calls) + "\n";
     text += "module_path\t" + QFile::encodeName(modules.path()) + "\n";
-    for (const char* module : {"g711.so", "aufile.so", "aubridge.so", "sndfile.so", "alsa.so"})
-        text += QByteArray("module\t") + module + "\n";
+    if (m_settings.rtpPortLow > 0)
+        text += "rtp_ports\t" + QByteArray::number(m_settings.rtpPortLow) + '-' +
+                QByteArray::number(m_settings.rtpPortHigh) + "\n";
+    for (const QString& module : loaded)
+        text += "module\t" + module.toUtf8() + "\n";
     text += "module_app\tmenu.so\nmodule_app\tvelmora_pipe.so\n";
 
     for (const char* name : {"accounts", "contacts"}) {
