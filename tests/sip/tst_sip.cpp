@@ -215,17 +215,26 @@ class Registrar
 public:
     bool start(int expires)
     {
+        return start(QString::fromUtf8(VELMORA_SIP_REGISTRAR),
+                     {Text("user"), AccountUser, Text("password"), RegistrarPassword, Text("expires"),
+                      QString::number(expires)});
+    }
+
+    // Plays scenario with its keys (name, value, name, value…), for up to calls Call-IDs.
+    bool start(const QString& scenario, const QStringList& keys, int calls = 1)
+    {
         m_port = FreeUdpPort();
         const quint16 control = FreeUdpPort();
         if (!m_folder.isValid() || m_port == 0 || control == 0)
             return false;
         m_process.setProgram(QStandardPaths::findExecutable(Text("sipp")));
-        // One call (the registration) as the server, on the loopback interface only.
-        QStringList arguments = Text("-i 127.0.0.1 -mi 127.0.0.1 -bind_local -t u1 -m 1 -nostdin").split(u' ');
-        arguments << Text("-sf") << QString::fromUtf8(VELMORA_SIP_REGISTRAR) << Text("-p") << QString::number(m_port)
-                  << Text("-cp") << QString::number(control) << Text("-key") << Text("user") << AccountUser
-                  << Text("-key") << Text("password") << RegistrarPassword << Text("-key") << Text("expires")
-                  << QString::number(expires);
+        // As the server, on the loopback interface only.
+        QStringList arguments = Text("-i 127.0.0.1 -mi 127.0.0.1 -bind_local -t u1 -nostdin").split(u' ');
+        arguments << Text("-m") << QString::number(calls);
+        arguments << Text("-sf") << scenario << Text("-p") << QString::number(m_port) << Text("-cp")
+                  << QString::number(control);
+        for (qsizetype i = 0; i + 1 < keys.size(); i += 2)
+            arguments << Text("-key") << keys.at(i) << keys.at(i + 1);
         m_process.setArguments(arguments);
         m_process.setWorkingDirectory(m_folder.path());
         m_process.setStandardOutputFile(QProcess::nullDevice());
@@ -597,6 +606,82 @@ private slots:
         const QString log = SipLogText();
         QVERIFY2(log.contains(Text("REGISTER_OK")) && log.contains(Text("stack: ")), qPrintable(log));
         QVERIFY2(!log.contains(password), qPrintable(log));
+    }
+
+    // A provider that takes requests only through its outbound proxy and makes its digest for a name
+    // other than the account's user, and challenges the INVITE too (407): the line registers and calls
+    // through the proxy with the separate name, and the window's reason carries the provider's answer
+    // to the authenticated INVITE. With a wrong name the same provider refuses the registration.
+    void providerThroughOutboundProxy_data()
+    {
+        QTest::addColumn<QString>("authUser");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("auth user") << Text("auth-4711") << UBOX_SUCCESS;
+        QTest::newRow("account's user as the digest name") << QString() << UBOX_ERR_DEVICE_NOT_FOUND;
+    }
+
+    void providerThroughOutboundProxy()
+    {
+        QFETCH(QString, authUser);
+        QFETCH(int, opened);
+        if (QStandardPaths::findExecutable(Text("sipp")).isEmpty())
+            QFAIL("sipp is not installed: scripts/install-deps installs it (package sip-tester)");
+        Registrar proxy;
+        QVERIFY(proxy.start(QString::fromUtf8(VELMORA_SIP_PROVIDER),
+                            {Text("authuser"), Text("auth-4711"), Text("password"), RegistrarPassword}, 4));
+        // The account's own host: nobody listens there, so only the proxy can answer.
+        useLine(proxy.port(),
+                {{Text("Sip/Peer"), QString()},
+                 {Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(FreeUdpPort())},
+                 {Text("Sip/OutboundProxy"), Text("127.0.0.1:") + QString::number(proxy.port())},
+                 {Text("Sip/AuthUser"), authUser},
+                 {Text("Sip/Password"), RegistrarPassword}});
+        QCOMPARE(ubox_open(Collect, 0), opened);
+        char reason[512];
+        if (opened != UBOX_SUCCESS) {
+            QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+            QVERIFY2(QString::fromUtf8(reason).contains(Text("(403 Forbidden)")), reason);
+            return;
+        }
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 10000);
+        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+        // 486 comes only for an INVITE whose answer to the 407 was made for the auth user.
+        QVERIFY2(QString::fromUtf8(reason).startsWith(QStringLiteral("呼叫失败: 对方忙 (486 Busy Here)")), reason);
+        QVERIFY2(SipLogText().contains(Text("CALL_CLOSED 486 Busy Here")), qPrintable(SipLogText()));
+        ubox_close();
+    }
+
+    // A gateway called directly that challenges the INVITE: the user, password and name of the
+    // settings answer it (the gateway checks the digest and the From), and the window's reason carries
+    // its answer. Without the peer's user the digest is not for the gateway's account.
+    void gatewayThatChallengesTheCall_data()
+    {
+        QTest::addColumn<QString>("peerUser");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("peer user") << Text("desk7") << QStringLiteral("呼叫失败: 对方忙 (486 Busy Here)");
+        QTest::newRow("no peer user") << QString() << QStringLiteral("呼叫失败: 对方拒绝了呼叫 (403 Forbidden)");
+    }
+
+    void gatewayThatChallengesTheCall()
+    {
+        QFETCH(QString, peerUser);
+        QFETCH(QString, reason);
+        if (QStandardPaths::findExecutable(Text("sipp")).isEmpty())
+            QFAIL("sipp is not installed: scripts/install-deps installs it (package sip-tester)");
+        Registrar gateway;
+        QVERIFY(gateway.start(QString::fromUtf8(VELMORA_SIP_GATEWAY),
+                              {Text("user"), Text("desk7"), Text("password"), RegistrarPassword}));
+        useLine(gateway.port(), {{Text("Sip/PeerUser"), peerUser},
+                                 {Text("Sip/DisplayName"), Text("Velmora desk")},
+                                 {Text("Sip/Password"), RegistrarPassword}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 10000);
+        char why[512];
+        QVERIFY(ubox_get_last_reason(why, sizeof why) > 0);
+        QVERIFY2(QString::fromUtf8(why).startsWith(reason), why);
+        ubox_close();
     }
 
     // The line places calls and takes none: a call that rings in is turned away, and the line still
