@@ -13,6 +13,7 @@
 #include "telephony/WavRecording.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -143,6 +144,8 @@ public:
     const QStringList& events() const { return m_events; }
     // The keys it heard as telephone events.
     const QString& telephoneEventKeys() const { return m_keys; }
+    // When each of those keys arrived here, in ms of the test's clock (for the figures, not the verdict).
+    const QList<qint64>& telephoneEventTimes() const { return m_keyTimes; }
 
     void command(const char* name, const QString& params = {})
     {
@@ -189,8 +192,10 @@ private:
                 continue;
             const QString type = message.value(Text("type")).toString();
             m_events.append(type);
-            if (type == Text("CALL_DTMF_START"))
+            if (type == Text("CALL_DTMF_START")) {
                 m_keys += message.value(Text("param")).toString();
+                m_keyTimes.append(m_clock.elapsed());
+            }
         }
     }
 
@@ -201,6 +206,12 @@ private:
     quint16 m_port = 0;
     QStringList m_events;
     QString m_keys;
+    QList<qint64> m_keyTimes;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
 };
 
 const QString AccountUser = QStringLiteral("velmora");
@@ -501,6 +512,40 @@ private slots:
         QCOMPARE(ubox_get_line_state(Handle), 1);  // off hook, not calling
         QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
         QCOMPARE(ubox_get_line_state(Handle), 2);
+    }
+
+    // A 19-key number sent into the call as telephone events reaches the callee whole and in order.
+    // The period between keys as the callee saw them is printed for the record (timing is judged in
+    // bench/, not here): each key takes at least the stack's shortest event.
+    void nineteenKeysOverTelephoneEvents_data()
+    {
+        QTest::addColumn<int>("toneMs");
+        QTest::newRow("100 + 100 ms") << 100;
+        QTest::newRow("200 + 200 ms") << 200;
+    }
+
+    void nineteenKeysOverTelephoneEvents()
+    {
+        QFETCH(int, toneMs);
+        Callee callee;
+        QVERIFY(callee.start(true));
+        useLine(callee.port(),
+                {{Text("Sip/ToneOnMs"), QString::number(toneMs)}, {Text("Sip/ToneOffMs"), QString::number(toneMs)}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK), 5000);
+        const QString number = Text("110101199003070011#");
+        QCOMPARE(SendDialString(Handle, number, {}), UBOX_SUCCESS);
+        QTRY_COMPARE_WITH_TIMEOUT(callee.telephoneEventKeys(), number, 20000);
+        const QList<qint64> times = callee.telephoneEventTimes();
+        QList<qint64> periods;
+        for (qsizetype i = 1; i < times.size(); ++i)
+            periods.append(times.at(i) - times.at(i - 1));
+        std::sort(periods.begin(), periods.end());
+        qInfo("keys every %d ms asked: %lld keys over %lld ms, period min %lld, median %lld, max %lld ms", 2 * toneMs,
+              qlonglong(times.size()), qlonglong(times.last() - times.first()), qlonglong(periods.first()),
+              qlonglong(periods.at(periods.size() / 2)), qlonglong(periods.last()));
+        ubox_close();
     }
 
     // A call that does not get through sounds busy and leaves the line on hook.
