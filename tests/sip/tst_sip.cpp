@@ -275,6 +275,52 @@ private:
     quint16 m_port = 0;
 };
 
+// A STUN server on the loopback interface that answers every Binding request with one public address,
+// 203.0.113.7 (a documentation address), and the port the request came from.
+class StunResponder : public QObject
+{
+public:
+    bool start()
+    {
+        if (!m_socket.bind(QHostAddress::LocalHost, 0))
+            return false;
+        QObject::connect(&m_socket, &QUdpSocket::readyRead, this, [this] { answer(); });
+        return true;
+    }
+
+    quint16 port() const { return m_socket.localPort(); }
+    int requests() const { return m_requests; }
+
+private:
+    void answer()
+    {
+        while (m_socket.hasPendingDatagrams()) {
+            QHostAddress from;
+            quint16 fromPort = 0;
+            QByteArray request(int(m_socket.pendingDatagramSize()), '\0');
+            m_socket.readDatagram(request.data(), request.size(), &from, &fromPort);
+            // A Binding request: type 0x0001 and the magic cookie.
+            if (request.size() < 20 || request.at(0) != 0 || request.at(1) != 1 ||
+                request.mid(4, 4) != QByteArray::fromHex("2112a442"))
+                continue;
+            ++m_requests;
+            const quint32 mapped = 0xcb007107;  // 203.0.113.7
+            const quint16 xport = quint16(fromPort ^ 0x2112);
+            const quint32 xaddress = mapped ^ 0x2112a442;
+            QByteArray response = QByteArray::fromHex("0101000c2112a442") + request.mid(8, 12);
+            response += QByteArray::fromHex("002000080001");
+            response += char(xport >> 8);
+            response += char(xport & 0xff);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                response += char((xaddress >> shift) & 0xff);
+            m_socket.writeDatagram(response, from, fromPort);
+        }
+    }
+
+    QUdpSocket m_socket;
+    int m_requests = 0;
+};
+
 // The processes whose parent is parent and whose program is name.
 QList<qint64> ChildrenNamed(qint64 parent, const QString& name)
 {
@@ -512,6 +558,38 @@ private slots:
         QCOMPARE(ubox_get_line_state(Handle), 1);  // off hook, not calling
         QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
         QCOMPARE(ubox_get_line_state(Handle), 2);
+    }
+
+    // Behind NAT: with a STUN server set, the call's media offers the public address the server
+    // reports, which the peer sees in the SDP of the INVITE; without it, the local address.
+    void stunAddressReachesThePeer_data()
+    {
+        QTest::addColumn<bool>("stun");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("stun") << true << QStringLiteral("呼叫失败: 对方忙 (486 Busy Here)");
+        QTest::newRow("no stun") << false << QStringLiteral("呼叫失败: 呼叫未能接通 (488 Not Acceptable Here)");
+    }
+
+    void stunAddressReachesThePeer()
+    {
+        QFETCH(bool, stun);
+        QFETCH(QString, reason);
+        if (QStandardPaths::findExecutable(Text("sipp")).isEmpty())
+            QFAIL("sipp is not installed: scripts/install-deps installs it (package sip-tester)");
+        StunResponder responder;
+        QVERIFY(responder.start());
+        Registrar peer;
+        QVERIFY(peer.start(QString::fromUtf8(VELMORA_SIP_STUN_PEER), {}));
+        useLine(peer.port(),
+                {{Text("Sip/Stun"), stun ? Text("127.0.0.1:") + QString::number(responder.port()) : QString()}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 10000);
+        char why[512];
+        QVERIFY(ubox_get_last_reason(why, sizeof why) > 0);
+        QVERIFY2(QString::fromUtf8(why).startsWith(reason), why);
+        QCOMPARE(responder.requests() > 0, stun);
+        ubox_close();
     }
 
     // A 19-key number sent into the call as telephone events reaches the callee whole and in order.
