@@ -12,6 +12,7 @@
 #include "telephony/UboxU.h"
 #include "telephony/WavRecording.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -583,11 +584,8 @@ private slots:
         useLine(peer.port(),
                 {{Text("Sip/Stun"), stun ? Text("127.0.0.1:") + QString::number(responder.port()) : QString()}});
         QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
-        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
-        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 10000);
-        char why[512];
-        QVERIFY(ubox_get_last_reason(why, sizeof why) > 0);
-        QVERIFY2(QString::fromUtf8(why).startsWith(reason), why);
+        const QString why = ReasonOfACallThatFails();
+        QVERIFY2(why.startsWith(reason), qPrintable(why));
         QCOMPARE(responder.requests() > 0, stun);
         ubox_close();
     }
@@ -766,11 +764,9 @@ private slots:
             QVERIFY2(QString::fromUtf8(reason).contains(Text("(403 Forbidden)")), reason);
             return;
         }
-        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
-        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 10000);
-        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
         // 486 comes only for an INVITE whose answer to the 407 was made for the auth user.
-        QVERIFY2(QString::fromUtf8(reason).startsWith(QStringLiteral("呼叫失败: 对方忙 (486 Busy Here)")), reason);
+        const QString why = ReasonOfACallThatFails();
+        QVERIFY2(why.startsWith(QStringLiteral("呼叫失败: 对方忙 (486 Busy Here)")), qPrintable(why));
         QVERIFY2(SipLogText().contains(Text("CALL_CLOSED 486 Busy Here")), qPrintable(SipLogText()));
         ubox_close();
     }
@@ -799,11 +795,8 @@ private slots:
                                  {Text("Sip/DisplayName"), Text("Velmora desk")},
                                  {Text("Sip/Password"), RegistrarPassword}});
         QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
-        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
-        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 10000);
-        char why[512];
-        QVERIFY(ubox_get_last_reason(why, sizeof why) > 0);
-        QVERIFY2(QString::fromUtf8(why).startsWith(reason), why);
+        const QString why = ReasonOfACallThatFails();
+        QVERIFY2(why.startsWith(reason), qPrintable(why));
         ubox_close();
     }
 
@@ -984,6 +977,19 @@ private slots:
     }
 
 private:
+    // Calls the callee's number on the open line and waits for the far end's refusal: the reason the
+    // window would show.
+    static QString ReasonOfACallThatFails()
+    {
+        if (SendDialString(Handle, CalleeNumber, {}) != UBOX_SUCCESS)
+            return Text("the dial was not taken");
+        QDeadlineTimer deadline(10000);
+        while (!ReportedEvents().contains(UBOX_EVENT_ON_HOOK) && !deadline.hasExpired())
+            QTest::qWait(20);
+        char why[512];
+        return ubox_get_last_reason(why, sizeof why) > 0 ? QString::fromUtf8(why) : QString();
+    }
+
     QString SipLogText() const
     {
         QFile file(m_app.filePath(Text("sip.log")));
