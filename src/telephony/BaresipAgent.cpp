@@ -3,6 +3,7 @@
 #include "telephony/BaresipControl.h"
 #include "telephony/SipCallAudio.h"
 #include "telephony/SipFolder.h"
+#include "telephony/SipLog.h"
 #include "telephony/WavRecording.h"
 
 #include <QDeadlineTimer>
@@ -61,6 +62,10 @@ BaresipAgent::BaresipAgent(UboxEventFunction eventFunction, UBOX_HANDLE handle)
     m_clockTimer->setTimerType(Qt::PreciseTimer);
     connect(m_clockTimer, &QTimer::timeout, this, &BaresipAgent::tick);
     connect(m_control, &BaresipControl::event, this, &BaresipAgent::handleEvent);
+    connect(m_control, &BaresipControl::stackOutput, this, [this](const QByteArray& bytes) {
+        if (m_log)
+            m_log->stackOutput(bytes);
+    });
     connect(m_control, &BaresipControl::gone, this, [this] {
         m_lineReason = QStringLiteral("SIP 线路的协议栈 (baresip) 意外退出,请重新打开语音盒通讯");
         apply(m_line.stackGone(now()));
@@ -72,6 +77,12 @@ BaresipAgent::~BaresipAgent()
     stop();
 }
 
+void BaresipAgent::log(const QString& text)
+{
+    if (m_log)
+        m_log->line(text);
+}
+
 void BaresipAgent::assertOwnThread() const
 {
     Q_ASSERT_X(QThread::currentThread() == thread(), "BaresipAgent", "called off the line's thread");
@@ -81,14 +92,22 @@ int BaresipAgent::start(const SipSettings& settings)
 {
     assertOwnThread();
     m_settings = settings;
+    m_log = std::make_unique<SipLog>(SipLog::defaultPath(), QStringList{settings.password});
+    log(QStringLiteral("opening: %1 %2, %3, DTMF %4, %5")
+            .arg(settings.isPeerToPeer() ? QStringLiteral("peer") : QStringLiteral("account"),
+                 settings.isPeerToPeer() ? settings.peer : settings.account,
+                 settings.tcp ? QStringLiteral("tcp") : QStringLiteral("udp"),
+                 settings.inbandDtmf ? QStringLiteral("inband") : QStringLiteral("rfc4733"), SipAccountLine(settings)));
     m_line = SipLineState({settings.inbandDtmf, settings.toneOnMs, settings.toneOffMs, settings.callable});
     const QString program = QStandardPaths::findExecutable(QStringLiteral("baresip"));
     if (program.isEmpty()) {
         m_reason = QStringLiteral("找不到 SIP 协议栈 baresip,请安装 Debian 软件包 baresip-core");
+        log(QStringLiteral("not opened: ") + m_reason);
         return UBOX_ERR_DEVICE_NOT_FOUND;
     }
     if (BaresipControl::modulePath().isEmpty()) {
         m_reason = QStringLiteral("程序目录中缺少 velmora_pipe.so,请重新安装本程序");
+        log(QStringLiteral("not opened: ") + m_reason);
         return UBOX_ERR_DEVICE_NOT_FOUND;
     }
 
@@ -96,6 +115,7 @@ int BaresipAgent::start(const SipSettings& settings)
     RemoveStaleSipFolders();
     m_folder = MakeSipFolder();
     if (!m_folder || !writeConfiguration()) {
+        log(QStringLiteral("not opened: the private folder could not be made"));
         stop();
         return UBOX_ERR_SYSTEM;
     }
@@ -105,6 +125,7 @@ int BaresipAgent::start(const SipSettings& settings)
                             {{QStringLiteral("password"), m_settings.password},
                              {QStringLiteral("register"), !m_settings.isPeerToPeer()}})) {
         m_reason = QStringLiteral("SIP 协议栈 baresip 未能启动");
+        log(QStringLiteral("not opened: ") + m_reason);
         stop();
         return UBOX_ERR_DEVICE_NOT_FOUND;
     }
@@ -117,9 +138,11 @@ int BaresipAgent::start(const SipSettings& settings)
         apply(m_line.registrationUnanswered(RegisterTimeoutMs, now()));
     if (m_line.state() != SipLineState::State::Idle) {
         m_reason = m_lineReason;
+        log(QStringLiteral("not opened: ") + m_reason);
         stop();
         return UBOX_ERR_DEVICE_NOT_FOUND;
     }
+    log(QStringLiteral("opened"));
     return UBOX_SUCCESS;
 }
 
@@ -132,9 +155,12 @@ bool BaresipAgent::writeConfiguration()
         return false;
     // The stack loads modules from one folder: the system's that the line uses and the program's own
     // channel, and no others.
-    const QStringList wanted{QStringLiteral("g711.so"),    QStringLiteral("aufile.so"), QStringLiteral("aubridge.so"),
-                             QStringLiteral("sndfile.so"), QStringLiteral("menu.so"),   QStringLiteral("alsa.so")};
-    for (const QString& module : wanted) {
+    QStringList loaded{QStringLiteral("g711.so"), QStringLiteral("aufile.so"), QStringLiteral("aubridge.so"),
+                       QStringLiteral("sndfile.so"), QStringLiteral("alsa.so")};
+    // The media's public address from a STUN server, only when the settings name one.
+    if (!m_settings.stun.isEmpty())
+        loaded.append(QStringLiteral("stun.so"));
+    for (const QString& module : loaded + QStringList{QStringLiteral("menu.so")}) {
         if (!QFile::link(QDir(QString::fromLatin1(SystemModules)).filePath(module), modules.filePath(module)))
             return false;
     }
@@ -157,8 +183,11 @@ bool BaresipAgent::writeConfiguration()
     text += "audio_source\taufile," + QFile::encodeName(SilencePath(*m_folder)) + "\n";
     text += "snd_path\t" + QFile::encodeName(calls) + "\n";
     text += "module_path\t" + QFile::encodeName(modules.path()) + "\n";
-    for (const char* module : {"g711.so", "aufile.so", "aubridge.so", "sndfile.so", "alsa.so"})
-        text += QByteArray("module\t") + module + "\n";
+    if (m_settings.rtpPortLow > 0)
+        text += "rtp_ports\t" + QByteArray::number(m_settings.rtpPortLow) + '-' +
+                QByteArray::number(m_settings.rtpPortHigh) + "\n";
+    for (const QString& module : loaded)
+        text += "module\t" + module.toUtf8() + "\n";
     text += "module_app\tmenu.so\nmodule_app\tvelmora_pipe.so\n";
 
     for (const char* name : {"accounts", "contacts"}) {
@@ -182,6 +211,8 @@ void BaresipAgent::stop()
         m_control->post(QStringLiteral("hangup"), QString());
     m_control->stop(StopWaitMs);
     m_folder.reset();
+    log(QStringLiteral("closed"));
+    m_log.reset();
 }
 
 int BaresipAgent::availability()
@@ -213,6 +244,7 @@ int BaresipAgent::sendKeys(const QString& keys)
         if (actions.silence)
             useSource(SilencePath(*m_folder));
         // The call's first events may come before the answer to the command.
+        log(QStringLiteral("dial ") + actions.commands.first().params);
         const bool taken = m_control->command(actions.commands.first().name, actions.commands.first().params);
         return apply(m_line.dialed(taken, !m_control->running(), now()));
     }
@@ -222,6 +254,7 @@ int BaresipAgent::sendKeys(const QString& keys)
 int BaresipAgent::apply(const SipLineState::Actions& actions)
 {
     if (!actions.reason.isEmpty()) {
+        log(QStringLiteral("reason: ") + actions.reason);
         m_reason = actions.reason;
         // A registration that failed takes the line with it until it is opened again.
         if (m_line.availability() != UBOX_SUCCESS)
@@ -263,6 +296,8 @@ void BaresipAgent::handleEvent(const QJsonObject& event)
     const QString type = event.value(QStringLiteral("type")).toString();
     const bool ours = event.value(QStringLiteral("direction")).toString() == QLatin1String("outgoing");
     const qint64 at = now();
+    // The stack's events as they come (a SIP status in their parameter), without the call's details.
+    log(QStringLiteral("%1 %2").arg(type, event.value(QStringLiteral("param")).toString()).trimmed());
     if (type == QLatin1String("REGISTER_OK")) {
         apply(m_line.registered(at));
     } else if (type == QLatin1String("REGISTER_FAIL")) {
@@ -284,6 +319,7 @@ void BaresipAgent::report(const SipLineState::Event& event)
 {
     if (m_stopping || !m_eventFunction)
         return;
+    log(QStringLiteral("event %1 (%2)").arg(event.code).arg(event.param));
     try {
         m_eventFunction(m_handle, event.code, event.param, 0, 0, 0);
     } catch (...) {

@@ -14,6 +14,7 @@
 
 class BaresipControl;
 class QTemporaryDir;
+class SipLog;
 class QTimer;
 class WavRecording;
 
@@ -60,6 +61,7 @@ private:
     void tick();
     void useSource(const QString& path);
     void assertOwnThread() const;
+    void log(const QString& text);
 
     QString dumpFile(const char* direction) const;
     void flushRecording();
@@ -72,6 +74,7 @@ private:
     SipSettings m_settings;
     SipLineState m_line;
     std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<SipLog> m_log;
     BaresipControl* m_control;
     QTimer* m_clockTimer;      // children, so that they move to the agent's thread with it
     QTimer* m_recordingTimer;  // writes the call's audio into the recording as the call goes

@@ -54,8 +54,9 @@ bool BaresipControl::start(const QString& program, const QString& folder, int ti
     // stack that was asked to end waiting).
     m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 #endif
-    // The stack's log stays out of the program's output.
-    m_process->setStandardErrorFile(QProcess::nullDevice());
+    // The stack's log stays out of the program's output; it goes to the line's own log.
+    connect(m_process, &QProcess::readyReadStandardError, this,
+            [this] { emit stackOutput(m_process->readAllStandardError()); });
     connect(m_process, &QProcess::readyReadStandardOutput, this, &BaresipControl::readChannel);
     m_process->start(QIODevice::ReadWrite);
     if (!m_process->waitForStarted(timeoutMs))
@@ -86,6 +87,10 @@ void BaresipControl::stop(int waitMs)
         m_process->kill();
         m_process->waitForFinished(3000);
     }
+    // Its last words (why it ended) belong in the log too.
+    const QByteArray rest = m_process->readAllStandardError();
+    if (!rest.isEmpty())
+        emit stackOutput(rest);
     delete m_process;
     m_process = nullptr;
     m_ready = false;

@@ -51,6 +51,8 @@ signals:
     void event(const QJsonObject& event);
     // The stack exited, or its channel broke.
     void gone();
+    // What the stack wrote to its log (its standard error), as it came.
+    void stackOutput(const QByteArray& bytes);
 
 private:
     void write(const QString& name, const QString& params, const QByteArray& token, const QJsonObject& more = {});

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int RegisterIntervalSeconds = 600;
-
 QString Text(const char* key)
 {
     return Settings::Value(QString::fromLatin1(key)).toString();
@@ -105,6 +103,16 @@ bool IsHostPort(const QString& text)
     return ok && number >= 0 && number <= 65535 && port.size() <= 5 && !port.startsWith(QLatin1Char('+'));
 }
 
+// A caller's name as the far end shows it: any printable text that stays inside its quotes.
+bool IsDisplayName(const QString& name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            return false;
+    }
+    return true;
+}
+
 QString HostOf(const QString& account)
 {
     return account.mid(account.indexOf(QLatin1Char('@')) + 1);
@@ -124,6 +132,34 @@ SipSettings ReadSipSettings()
     settings.account = Text("Sip/Account");
     settings.password = Text("Sip/Password");
     settings.listen = Text("Sip/Listen");
+    settings.authUser = Text("Sip/AuthUser");
+    settings.outboundProxy = Text("Sip/OutboundProxy");
+    const QString peerUser = Text("Sip/PeerUser");
+    if (!peerUser.isEmpty())
+        settings.peerUser = peerUser;
+    settings.displayName = Text("Sip/DisplayName");
+    settings.stun = Text("Sip/Stun");
+    settings.registerSeconds = Number("Sip/RegisterInterval", settings.registerSeconds, SipSettings::MinRegisterSeconds,
+                                      SipSettings::MaxRegisterSeconds, settings.invalidKey);
+    settings.codec = Text("Sip/Codec").trimmed().toLower();
+    if (!settings.codec.isEmpty() && settings.codec != QLatin1String("pcma") &&
+        settings.codec != QLatin1String("pcmu") && settings.invalidKey.isEmpty())
+        settings.invalidKey = QStringLiteral("Sip/Codec");
+    // low-high: the stack takes an even port of it for RTP and the one above for RTCP.
+    const QString ports = Text("Sip/RtpPorts").trimmed();
+    if (!ports.isEmpty()) {
+        const QStringList range = ports.split(QLatin1Char('-'));
+        bool lowOk = false;
+        bool highOk = false;
+        const int low = range.value(0).trimmed().toInt(&lowOk);
+        const int high = range.value(1).trimmed().toInt(&highOk);
+        if (range.size() == 2 && lowOk && highOk && low >= 1024 && high <= 65535 && high - low >= 1) {
+            settings.rtpPortLow = low;
+            settings.rtpPortHigh = high;
+        } else if (settings.invalidKey.isEmpty()) {
+            settings.invalidKey = QStringLiteral("Sip/RtpPorts");
+        }
+    }
     settings.tcp = Text("Sip/Transport").compare(QLatin1String("tcp"), Qt::CaseInsensitive) == 0;
     settings.inbandDtmf = Text("Sip/Dtmf").compare(QLatin1String("inband"), Qt::CaseInsensitive) == 0;
     settings.toneOnMs =
@@ -154,6 +190,11 @@ int CheckSipSettings(const SipSettings& settings)
         return UBOX_ERR_INVALID_ARGUMENT;
     if (!IsAlsaDevice(settings.speaker))
         return UBOX_ERR_INVALID_ARGUMENT;
+    if ((!settings.authUser.isEmpty() && !IsSipUser(settings.authUser)) || !IsSipUser(settings.peerUser) ||
+        !IsDisplayName(settings.displayName) ||
+        (!settings.outboundProxy.isEmpty() && !IsHostPort(settings.outboundProxy)) ||
+        (!settings.stun.isEmpty() && !IsHostPort(settings.stun)))
+        return UBOX_ERR_INVALID_ARGUMENT;
     if (settings.isPeerToPeer())
         return IsHostPort(settings.peer) ? UBOX_SUCCESS : UBOX_ERR_INVALID_ARGUMENT;
     const qsizetype at = settings.account.indexOf(QLatin1Char('@'));
@@ -172,11 +213,26 @@ QString SipDialUri(const SipSettings& settings, const QString& keys)
 
 QString SipAccountLine(const SipSettings& settings)
 {
+    // Every value here was checked to be a SIP user, a host[:port] or a name without quotes, so none
+    // can close its part of the line or add a parameter of its own.
+    QString line;
+    if (!settings.displayName.isEmpty())
+        line += QStringLiteral("\"%1\" ").arg(settings.displayName);
     if (settings.isPeerToPeer())
-        return QStringLiteral("<sip:velmora@127.0.0.1%1>;regint=0").arg(TransportParameter(settings));
-    QString line = QStringLiteral("<sip:%1%2>;regint=%3")
-                       .arg(settings.account, TransportParameter(settings))
-                       .arg(RegisterIntervalSeconds);
+        line += QStringLiteral("<sip:%1@%2%3>;regint=0")
+                    .arg(settings.peerUser, settings.peer, TransportParameter(settings));
+    else
+        line += QStringLiteral("<sip:%1%2>;regint=%3")
+                    .arg(settings.account, TransportParameter(settings))
+                    .arg(settings.registerSeconds);
+    if (!settings.authUser.isEmpty())
+        line += QStringLiteral(";auth_user=") + settings.authUser;
+    if (!settings.outboundProxy.isEmpty())
+        line += QStringLiteral(";outbound=\"sip:%1%2\"").arg(settings.outboundProxy, TransportParameter(settings));
+    line += QStringLiteral(";audio_codecs=") +
+            (settings.codec.isEmpty() ? QStringLiteral("PCMU,PCMA") : settings.codec.toUpper());
+    if (!settings.stun.isEmpty())
+        line += QStringLiteral(";medianat=stun;stunserver=\"stun:%1\"").arg(settings.stun);
     return line;
 }
 

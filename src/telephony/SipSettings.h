@@ -8,10 +8,19 @@
 // (Account user@host[:port], Password): the line registers there and calls go through it.
 struct SipSettings
 {
-    QString peer;      // host:port of the peer; empty for an account
-    QString account;   // user@host[:port]
-    QString password;  // kept only in Velmora.ini; never logged
-    QString listen;    // local SIP address host:port; empty for the stack's default
+    QString peer;           // host:port of the peer; empty for an account
+    QString account;        // user@host[:port]
+    QString password;       // kept only in Velmora.ini; never logged
+    QString listen;         // local SIP address host:port; empty for the stack's default
+    QString authUser;       // the name the digest is made for, when it is not the account's (or peer's) user
+    QString outboundProxy;  // host[:port] every request goes through; empty: straight to the host
+    QString peerUser = QStringLiteral("velmora");  // the caller's user towards a peer (From)
+    QString displayName;                           // the caller's name shown by the far end; may be empty
+    int registerSeconds = 600;                     // how often the registration is renewed
+    QString codec;                                 // "pcma" or "pcmu" alone; empty: both, PCMU first
+    int rtpPortLow = 0;                            // the call's media ports, an even range; 0: the system chooses
+    int rtpPortHigh = 0;
+    QString stun;      // host[:port] of a STUN server that tells the media's public address; empty: none
     bool tcp = false;  // SIP over TCP rather than UDP
     bool inbandDtmf = false;
     int toneOnMs = 100;
@@ -29,6 +38,8 @@ struct SipSettings
     // The ranges of the numeric keys.
     static constexpr int MinToneMs = 40;
     static constexpr int MaxToneMs = 2000;
+    static constexpr int MinRegisterSeconds = 60;
+    static constexpr int MaxRegisterSeconds = 86400;
 
     // True when calls go to the peer without registering.
     bool isPeerToPeer() const { return !peer.isEmpty(); }

@@ -12,7 +12,9 @@
 #include "telephony/UboxU.h"
 #include "telephony/WavRecording.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -143,6 +145,8 @@ public:
     const QStringList& events() const { return m_events; }
     // The keys it heard as telephone events.
     const QString& telephoneEventKeys() const { return m_keys; }
+    // When each of those keys arrived here, in ms of the test's clock (for the figures, not the verdict).
+    const QList<qint64>& telephoneEventTimes() const { return m_keyTimes; }
 
     void command(const char* name, const QString& params = {})
     {
@@ -189,8 +193,10 @@ private:
                 continue;
             const QString type = message.value(Text("type")).toString();
             m_events.append(type);
-            if (type == Text("CALL_DTMF_START"))
+            if (type == Text("CALL_DTMF_START")) {
                 m_keys += message.value(Text("param")).toString();
+                m_keyTimes.append(m_clock.elapsed());
+            }
         }
     }
 
@@ -201,6 +207,12 @@ private:
     quint16 m_port = 0;
     QStringList m_events;
     QString m_keys;
+    QList<qint64> m_keyTimes;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
 };
 
 const QString AccountUser = QStringLiteral("velmora");
@@ -215,17 +227,26 @@ class Registrar
 public:
     bool start(int expires)
     {
+        return start(QString::fromUtf8(VELMORA_SIP_REGISTRAR),
+                     {Text("user"), AccountUser, Text("password"), RegistrarPassword, Text("expires"),
+                      QString::number(expires)});
+    }
+
+    // Plays scenario with its keys (name, value, name, value…), for up to calls Call-IDs.
+    bool start(const QString& scenario, const QStringList& keys, int calls = 1)
+    {
         m_port = FreeUdpPort();
         const quint16 control = FreeUdpPort();
         if (!m_folder.isValid() || m_port == 0 || control == 0)
             return false;
         m_process.setProgram(QStandardPaths::findExecutable(Text("sipp")));
-        // One call (the registration) as the server, on the loopback interface only.
-        QStringList arguments = Text("-i 127.0.0.1 -mi 127.0.0.1 -bind_local -t u1 -m 1 -nostdin").split(u' ');
-        arguments << Text("-sf") << QString::fromUtf8(VELMORA_SIP_REGISTRAR) << Text("-p") << QString::number(m_port)
-                  << Text("-cp") << QString::number(control) << Text("-key") << Text("user") << AccountUser
-                  << Text("-key") << Text("password") << RegistrarPassword << Text("-key") << Text("expires")
-                  << QString::number(expires);
+        // As the server, on the loopback interface only.
+        QStringList arguments = Text("-i 127.0.0.1 -mi 127.0.0.1 -bind_local -t u1 -nostdin").split(u' ');
+        arguments << Text("-m") << QString::number(calls);
+        arguments << Text("-sf") << scenario << Text("-p") << QString::number(m_port) << Text("-cp")
+                  << QString::number(control);
+        for (qsizetype i = 0; i + 1 < keys.size(); i += 2)
+            arguments << Text("-key") << keys.at(i) << keys.at(i + 1);
         m_process.setArguments(arguments);
         m_process.setWorkingDirectory(m_folder.path());
         m_process.setStandardOutputFile(QProcess::nullDevice());
@@ -253,6 +274,52 @@ private:
     QTemporaryDir m_folder;
     QProcess m_process;
     quint16 m_port = 0;
+};
+
+// A STUN server on the loopback interface that answers every Binding request with one public address,
+// 203.0.113.7 (a documentation address), and the port the request came from.
+class StunResponder : public QObject
+{
+public:
+    bool start()
+    {
+        if (!m_socket.bind(QHostAddress::LocalHost, 0))
+            return false;
+        QObject::connect(&m_socket, &QUdpSocket::readyRead, this, [this] { answer(); });
+        return true;
+    }
+
+    quint16 port() const { return m_socket.localPort(); }
+    int requests() const { return m_requests; }
+
+private:
+    void answer()
+    {
+        while (m_socket.hasPendingDatagrams()) {
+            QHostAddress from;
+            quint16 fromPort = 0;
+            QByteArray request(int(m_socket.pendingDatagramSize()), '\0');
+            m_socket.readDatagram(request.data(), request.size(), &from, &fromPort);
+            // A Binding request: type 0x0001 and the magic cookie.
+            if (request.size() < 20 || request.at(0) != 0 || request.at(1) != 1 ||
+                request.mid(4, 4) != QByteArray::fromHex("2112a442"))
+                continue;
+            ++m_requests;
+            const quint32 mapped = 0xcb007107;  // 203.0.113.7
+            const quint16 xport = quint16(fromPort ^ 0x2112);
+            const quint32 xaddress = mapped ^ 0x2112a442;
+            QByteArray response = QByteArray::fromHex("0101000c2112a442") + request.mid(8, 12);
+            response += QByteArray::fromHex("002000080001");
+            response += char(xport >> 8);
+            response += char(xport & 0xff);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                response += char((xaddress >> shift) & 0xff);
+            m_socket.writeDatagram(response, from, fromPort);
+        }
+    }
+
+    QUdpSocket m_socket;
+    int m_requests = 0;
 };
 
 // The processes whose parent is parent and whose program is name.
@@ -494,6 +561,69 @@ private slots:
         QCOMPARE(ubox_get_line_state(Handle), 2);
     }
 
+    // Behind NAT: with a STUN server set, the call's media offers the public address the server
+    // reports, which the peer sees in the SDP of the INVITE; without it, the local address.
+    void stunAddressReachesThePeer_data()
+    {
+        QTest::addColumn<bool>("stun");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("stun") << true << QStringLiteral("呼叫失败: 对方忙 (486 Busy Here)");
+        QTest::newRow("no stun") << false << QStringLiteral("呼叫失败: 呼叫未能接通 (488 Not Acceptable Here)");
+    }
+
+    void stunAddressReachesThePeer()
+    {
+        QFETCH(bool, stun);
+        QFETCH(QString, reason);
+        if (QStandardPaths::findExecutable(Text("sipp")).isEmpty())
+            QFAIL("sipp is not installed: scripts/install-deps installs it (package sip-tester)");
+        StunResponder responder;
+        QVERIFY(responder.start());
+        Registrar peer;
+        QVERIFY(peer.start(QString::fromUtf8(VELMORA_SIP_STUN_PEER), {}));
+        useLine(peer.port(),
+                {{Text("Sip/Stun"), stun ? Text("127.0.0.1:") + QString::number(responder.port()) : QString()}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        const QString why = ReasonOfACallThatFails();
+        QVERIFY2(why.startsWith(reason), qPrintable(why));
+        QCOMPARE(responder.requests() > 0, stun);
+        ubox_close();
+    }
+
+    // A 19-key number sent into the call as telephone events reaches the callee whole and in order.
+    // The period between keys as the callee saw them is printed for the record (timing is judged in
+    // bench/, not here): each key takes at least the stack's shortest event.
+    void nineteenKeysOverTelephoneEvents_data()
+    {
+        QTest::addColumn<int>("toneMs");
+        QTest::newRow("100 + 100 ms") << 100;
+        QTest::newRow("200 + 200 ms") << 200;
+    }
+
+    void nineteenKeysOverTelephoneEvents()
+    {
+        QFETCH(int, toneMs);
+        Callee callee;
+        QVERIFY(callee.start(true));
+        useLine(callee.port(),
+                {{Text("Sip/ToneOnMs"), QString::number(toneMs)}, {Text("Sip/ToneOffMs"), QString::number(toneMs)}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK), 5000);
+        const QString number = Text("110101199003070011#");
+        QCOMPARE(SendDialString(Handle, number, {}), UBOX_SUCCESS);
+        QTRY_COMPARE_WITH_TIMEOUT(callee.telephoneEventKeys(), number, 20000);
+        const QList<qint64> times = callee.telephoneEventTimes();
+        QList<qint64> periods;
+        for (qsizetype i = 1; i < times.size(); ++i)
+            periods.append(times.at(i) - times.at(i - 1));
+        std::sort(periods.begin(), periods.end());
+        qInfo("keys every %d ms asked: %lld keys over %lld ms, period min %lld, median %lld, max %lld ms", 2 * toneMs,
+              qlonglong(times.size()), qlonglong(times.last() - times.first()), qlonglong(periods.first()),
+              qlonglong(periods.at(periods.size() / 2)), qlonglong(periods.last()));
+        ubox_close();
+    }
+
     // A call that does not get through sounds busy and leaves the line on hook.
     void callsThatFailSoundBusy_data()
     {
@@ -573,6 +703,10 @@ private slots:
         if (opened != UBOX_SUCCESS) {
             QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
             QVERIFY2(QString::fromUtf8(reason).contains(Text("Sip/Password")), reason);
+            // The log in the data folder tells what the registrar answered, and not the password.
+            const QString log = SipLogText();
+            QVERIFY2(log.contains(Text("REGISTER_FAIL 403 Forbidden")), qPrintable(log));
+            QVERIFY2(!log.contains(password), qPrintable(log));
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(ReportedEvents(), events, 5000);
@@ -589,6 +723,80 @@ private slots:
             QCOMPARE(ubox_get_line_state(Handle), 0);
         }
         // While the registrar is there to answer the line's last REGISTER.
+        ubox_close();
+        const QString log = SipLogText();
+        QVERIFY2(log.contains(Text("REGISTER_OK")) && log.contains(Text("stack: ")), qPrintable(log));
+        QVERIFY2(!log.contains(password), qPrintable(log));
+    }
+
+    // A provider that takes requests only through its outbound proxy and makes its digest for a name
+    // other than the account's user, and challenges the INVITE too (407): the line registers and calls
+    // through the proxy with the separate name, and the window's reason carries the provider's answer
+    // to the authenticated INVITE. With a wrong name the same provider refuses the registration.
+    void providerThroughOutboundProxy_data()
+    {
+        QTest::addColumn<QString>("authUser");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("auth user") << Text("auth-4711") << UBOX_SUCCESS;
+        QTest::newRow("account's user as the digest name") << QString() << UBOX_ERR_DEVICE_NOT_FOUND;
+    }
+
+    void providerThroughOutboundProxy()
+    {
+        QFETCH(QString, authUser);
+        QFETCH(int, opened);
+        if (QStandardPaths::findExecutable(Text("sipp")).isEmpty())
+            QFAIL("sipp is not installed: scripts/install-deps installs it (package sip-tester)");
+        Registrar proxy;
+        QVERIFY(proxy.start(QString::fromUtf8(VELMORA_SIP_PROVIDER),
+                            {Text("authuser"), Text("auth-4711"), Text("password"), RegistrarPassword}, 4));
+        // The account's own host: nobody listens there, so only the proxy can answer.
+        useLine(proxy.port(),
+                {{Text("Sip/Peer"), QString()},
+                 {Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(FreeUdpPort())},
+                 {Text("Sip/OutboundProxy"), Text("127.0.0.1:") + QString::number(proxy.port())},
+                 {Text("Sip/AuthUser"), authUser},
+                 {Text("Sip/Password"), RegistrarPassword}});
+        QCOMPARE(ubox_open(Collect, 0), opened);
+        char reason[512];
+        if (opened != UBOX_SUCCESS) {
+            QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+            QVERIFY2(QString::fromUtf8(reason).contains(Text("(403 Forbidden)")), reason);
+            return;
+        }
+        // 486 comes only for an INVITE whose answer to the 407 was made for the auth user.
+        const QString why = ReasonOfACallThatFails();
+        QVERIFY2(why.startsWith(QStringLiteral("呼叫失败: 对方忙 (486 Busy Here)")), qPrintable(why));
+        QVERIFY2(SipLogText().contains(Text("CALL_CLOSED 486 Busy Here")), qPrintable(SipLogText()));
+        ubox_close();
+    }
+
+    // A gateway called directly that challenges the INVITE: the user, password and name of the
+    // settings answer it (the gateway checks the digest and the From), and the window's reason carries
+    // its answer. Without the peer's user the digest is not for the gateway's account.
+    void gatewayThatChallengesTheCall_data()
+    {
+        QTest::addColumn<QString>("peerUser");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("peer user") << Text("desk7") << QStringLiteral("呼叫失败: 对方忙 (486 Busy Here)");
+        QTest::newRow("no peer user") << QString() << QStringLiteral("呼叫失败: 对方拒绝了呼叫 (403 Forbidden)");
+    }
+
+    void gatewayThatChallengesTheCall()
+    {
+        QFETCH(QString, peerUser);
+        QFETCH(QString, reason);
+        if (QStandardPaths::findExecutable(Text("sipp")).isEmpty())
+            QFAIL("sipp is not installed: scripts/install-deps installs it (package sip-tester)");
+        Registrar gateway;
+        QVERIFY(gateway.start(QString::fromUtf8(VELMORA_SIP_GATEWAY),
+                              {Text("user"), Text("desk7"), Text("password"), RegistrarPassword}));
+        useLine(gateway.port(), {{Text("Sip/PeerUser"), peerUser},
+                                 {Text("Sip/DisplayName"), Text("Velmora desk")},
+                                 {Text("Sip/Password"), RegistrarPassword}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        const QString why = ReasonOfACallThatFails();
+        QVERIFY2(why.startsWith(reason), qPrintable(why));
         ubox_close();
     }
 
@@ -769,6 +977,25 @@ private slots:
     }
 
 private:
+    // Calls the callee's number on the open line and waits for the far end's refusal: the reason the
+    // window would show.
+    static QString ReasonOfACallThatFails()
+    {
+        if (SendDialString(Handle, CalleeNumber, {}) != UBOX_SUCCESS)
+            return Text("the dial was not taken");
+        QDeadlineTimer deadline(10000);
+        while (!ReportedEvents().contains(UBOX_EVENT_ON_HOOK) && !deadline.hasExpired())
+            QTest::qWait(20);
+        char why[512];
+        return ubox_get_last_reason(why, sizeof why) > 0 ? QString::fromUtf8(why) : QString();
+    }
+
+    QString SipLogText() const
+    {
+        QFile file(m_app.filePath(Text("sip.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     // Velmora.ini for the SIP line to the peer at port on the loopback interface.
     void useLine(quint16 port, const QList<std::pair<QString, QString>>& more)
     {

@@ -6,12 +6,14 @@
 #include "telephony/SipCallAudio.h"
 #include "telephony/SipFolder.h"
 #include "telephony/SipLineState.h"
+#include "telephony/SipLog.h"
 #include "telephony/SipSettings.h"
 #include "telephony/UboxU.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,6 +127,49 @@ private slots:
         QCOMPARE(CheckSipSettings(settings), code);
     }
 
+    // The names and addresses that go into the account line are checked as what they are, so none can
+    // add a parameter or close the line's address.
+    void accountLinePartsAreChecked_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("code");
+        QTest::newRow("auth user") << "authUser"
+                                   << "a.b-1" << UBOX_SUCCESS;
+        QTest::newRow("auth user with a parameter") << "authUser"
+                                                    << "a;outbound=x" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("outbound proxy") << "outboundProxy"
+                                        << "[2001:db8::1]:5070" << UBOX_SUCCESS;
+        QTest::newRow("outbound proxy with a quote") << "outboundProxy"
+                                                     << "proxy\";x=1" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("stun with a scheme") << "stun"
+                                            << "stun:host" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("peer user with an at") << "peerUser"
+                                              << "a@b" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("display name in Chinese") << "displayName"
+                                                 << "北京 办事处" << UBOX_SUCCESS;
+        QTest::newRow("display name closing its quotes") << "displayName"
+                                                         << "x\" <sip:a@b>" << UBOX_ERR_INVALID_ARGUMENT;
+        QTest::newRow("display name with a new line") << "displayName"
+                                                      << "x\ny" << UBOX_ERR_INVALID_ARGUMENT;
+    }
+
+    void accountLinePartsAreChecked()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(int, code);
+        SipSettings settings;
+        settings.account = QStringLiteral("office@pbx.example");
+        QString* const target = field == QLatin1String("authUser")        ? &settings.authUser
+                                : field == QLatin1String("outboundProxy") ? &settings.outboundProxy
+                                : field == QLatin1String("stun")          ? &settings.stun
+                                : field == QLatin1String("peerUser")      ? &settings.peerUser
+                                                                          : &settings.displayName;
+        *target = value;
+        QCOMPARE(CheckSipSettings(settings), code);
+    }
+
     // Every numeric key has a range; beyond it, or not a number, the line does not open.
     void numbersOutOfRangeAreRefused_data()
     {
@@ -147,6 +192,18 @@ private slots:
                                       << "fast" << -1;
         QTest::newRow("a pattern that does not compile") << "Sip/Callable"
                                                          << "^(95105105" << -1;
+        QTest::newRow("registration too often") << "Sip/RegisterInterval"
+                                                << "59" << -1;
+        QTest::newRow("registration interval") << "Sip/RegisterInterval"
+                                               << "3600" << 3600;
+        QTest::newRow("a codec the line does not carry") << "Sip/Codec"
+                                                         << "opus" << -1;
+        QTest::newRow("rtp ports reversed") << "Sip/RtpPorts"
+                                            << "20000-10000" << -1;
+        QTest::newRow("rtp ports below 1024") << "Sip/RtpPorts"
+                                              << "80-90" << -1;
+        QTest::newRow("rtp ports") << "Sip/RtpPorts"
+                                   << "10000-10019" << 10000;
     }
 
     void numbersOutOfRangeAreRefused()
@@ -169,7 +226,11 @@ private slots:
             QCOMPARE(CheckSipSettings(settings), UBOX_ERR_INVALID_ARGUMENT);
         } else {
             QVERIFY(settings.invalidKey.isEmpty());
-            QCOMPARE(key == QLatin1String("Sip/ToneOnMs") ? settings.toneOnMs : settings.toneOffMs, expected);
+            const int read = key == QLatin1String("Sip/ToneOnMs")           ? settings.toneOnMs
+                             : key == QLatin1String("Sip/RegisterInterval") ? settings.registerSeconds
+                             : key == QLatin1String("Sip/RtpPorts")         ? settings.rtpPortLow
+                                                                            : settings.toneOffMs;
+            QCOMPARE(read, expected);
             // Unset, the line calls the booking line alone, and is heard on the desktop's output.
             QCOMPARE(settings.callable, QString::fromLatin1(SipLineState::DefaultCallable));
             QCOMPARE(settings.speaker, QStringLiteral("default"));
@@ -216,14 +277,107 @@ private slots:
         QCOMPARE(DtmfKeysOf(""), QString());
     }
 
-    void accountLineLeavesThePasswordOut()
+    // The stack's account line carries each setting as the stack reads it, and never the password.
+    void accountLines_data()
     {
-        SipSettings settings;
-        settings.account = QStringLiteral("office@pbx.example");
-        settings.password = QStringLiteral("pw;x");
-        QCOMPARE(SipAccountLine(settings), QStringLiteral("<sip:office@pbx.example>;regint=600"));
-        settings.peer = QStringLiteral("127.0.0.1:5062");
-        QCOMPARE(SipAccountLine(settings), QStringLiteral("<sip:velmora@127.0.0.1>;regint=0"));
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QStringList>("more");  // key=value pairs of Velmora.ini's [Sip]
+        QTest::addColumn<QString>("line");
+        QTest::newRow("account") << ""
+                                 << "office@pbx.example" << QStringList{}
+                                 << "<sip:office@pbx.example>;regint=600;audio_codecs=PCMU,PCMA";
+        QTest::newRow("peer") << "127.0.0.1:5062"
+                              << "" << QStringList{} << "<sip:velmora@127.0.0.1:5062>;regint=0;audio_codecs=PCMU,PCMA";
+        QTest::newRow("provider") << ""
+                                  << "8613800@sip.example.cn"
+                                  << QStringList{"AuthUser=auth-8613800", "OutboundProxy=proxy.example.cn:5070",
+                                                 "RegisterInterval=120",  "Codec=PCMA",
+                                                 "Stun=stun.example.cn",  "Transport=tcp"}
+                                  << "<sip:8613800@sip.example.cn;transport=tcp>;regint=120;auth_user=auth-8613800;"
+                                     "outbound=\"sip:proxy.example.cn:5070;transport=tcp\";audio_codecs=PCMA;"
+                                     "medianat=stun;stunserver=\"stun:stun.example.cn\"";
+        QTest::newRow("gateway") << "192.168.1.20"
+                                 << "" << QStringList{"PeerUser=office", "DisplayName=订票 一号", "Codec=pcmu"}
+                                 << "\"订票 一号\" <sip:office@192.168.1.20>;regint=0;audio_codecs=PCMU";
+    }
+
+    void accountLines()
+    {
+        QFETCH(QString, peer);
+        QFETCH(QString, account);
+        QFETCH(QStringList, more);
+        QFETCH(QString, line);
+        QTemporaryDir app;
+        SetApplicationFolderOverride(app.path());
+        {
+            QSettings ini(Settings::FilePath(), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Sip/Peer"), peer);
+            ini.setValue(QStringLiteral("Sip/Account"), account);
+            ini.setValue(QStringLiteral("Sip/Password"), QStringLiteral("pw;x"));
+            for (const QString& pair : more)
+                ini.setValue(QStringLiteral("Sip/") + pair.section(QLatin1Char('='), 0, 0),
+                             pair.section(QLatin1Char('='), 1));
+        }
+        const SipSettings settings = ReadSipSettings();
+        SetApplicationFolderOverride(QString());
+        QCOMPARE(CheckSipSettings(settings), UBOX_SUCCESS);
+        QCOMPARE(SipAccountLine(settings), line);
+    }
+
+    // What would let a reader of the log sign in is never written: the password, wherever it stands,
+    // and the digest of an authorisation.
+    void theLogHidesWhatSignsIn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("password") << "auth pass p4ss;w0rd \"x\",y for velmora"
+                                  << "auth pass ******** for velmora";
+        QTest::newRow("authorization header")
+            << "Proxy-Authorization: Digest username=\"office\", realm=\"r\", response=\"6629fae4\""
+            << "Proxy-Authorization: ********";
+        QTest::newRow("digest elsewhere") << "auth: retry with response=6629fae4, nonce=\"n\""
+                                          << "auth: retry with response=********, nonce=\"n\"";
+        QTest::newRow("status stays") << "ua: velmora@127.0.0.1: 403 Forbidden"
+                                      << "ua: velmora@127.0.0.1: 403 Forbidden";
+    }
+
+    void theLogHidesWhatSignsIn()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        QCOMPARE(SipLog::redacted(text, {QStringLiteral("p4ss;w0rd \"x\",y"), QStringLiteral("p4ss")}), written);
+    }
+
+    // The stack's output is written a line at a time with the time it came; past its size the log
+    // moves to sip.log.1 and starts again, so two files at most stay.
+    void theLogStaysSmall()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("sip.log"));
+        const QDateTime at(QDate(2026, 12, 13), QTime(9, 5, 1, 250));
+        {
+            SipLog log(path, {QStringLiteral("secret")});
+            log.stackOutput("ua: reg", at);
+            log.stackOutput("istering secret\r\nsecond\n", at);
+            log.line(QStringLiteral("opened"), at);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("2026-12-13 09:05:01.250 stack: ua: registering ********\n"
+                                            "2026-12-13 09:05:01.250 stack: second\n"
+                                            "2026-12-13 09:05:01.250 line: opened\n"));
+        file.close();
+        QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+
+        SipLog log(path);
+        const QString line(200, QLatin1Char('x'));
+        for (int i = 0; i < 3 * SipLog::MaxBytes / line.size(); ++i)
+            log.line(line, at);
+        QVERIFY(QFileInfo(path).size() <= SipLog::MaxBytes);
+        QVERIFY(QFileInfo(path + QStringLiteral(".1")).size() <= SipLog::MaxBytes);
+        QVERIFY(QFileInfo(path + QStringLiteral(".1")).size() > SipLog::MaxBytes / 2);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
     }
 
     void toneFilesDecodeToTheirKeys()
