@@ -326,8 +326,10 @@ void TestCheckMarksAndExport::exportOfOneRowIsTwoLines()
     TestFolder folder;
     TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
-    main->RzListView_->model()->setItem(
-        0, ListItem{QStringLiteral("已订票"), 2, {"1", "张三", "110", "有", "E1", " 靠窗 ", "", "1"}, false});
+    main->RzListView_->model()->setItem(0, ListItem{.caption = QStringLiteral("已订票"),
+                                                    .subItems = {"1", "张三", "110", "有", "E1", " 靠窗 ", "", "1"},
+                                                    .imageIndex = 2,
+                                                    .checked = false});
     main->RzListView_->setSelected(0, true);
     const QString path = folder.filePath(QStringLiteral("one.csv"));
     folder.dialogs().queueFileName(path);
