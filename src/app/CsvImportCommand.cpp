@@ -11,7 +11,7 @@ namespace {
 // How often a long import lets the window repaint and answer the desktop (a desktop marks a window
 // that stays silent for a few seconds as not responding). Often enough for a moving progress text,
 // seldom enough to cost nothing next to the inserts.
-constexpr qint64 EventsEveryMs = 40;
+constexpr qint64 EventsEveryMs = 100;
 
 // Paints and answers the desktop, while clicks and keys wait until the import has ended: nothing the
 // user does may start a command in the middle of it.
@@ -31,6 +31,8 @@ bool RunImportCommand(SqlQuery& query, const ImportCommand& command)
 
     command.progressLabel->setText(QStringLiteral("正在加载导入文件..."));
     command.progressPanel->show();
+    // Painted at once: reading a large file handles no events.
+    command.progressPanel->repaint();
     HandleEventsButInput();
 
     ImportOutcome outcome;

@@ -272,7 +272,7 @@ void TestPassengerImport::windowRepaintsWhileImporting()
     };
     QVERIFY2(during(windowPaints.progressTexts()), qPrintable(windowPaints.progressTexts().join(u'|')));
 
-    QVERIFY(painted.texts().size() >= 3);
+    QVERIFY(painted.texts().size() >= 2);
     QCOMPARE(painted.texts().first(), QStringLiteral("正在加载导入文件..."));
     QCOMPARE(painted.texts().last(), QStringLiteral("正在从文件导入...(700/700)"));
     // The count never goes back; the blank lines are part of the total.
