@@ -28,7 +28,9 @@
 #include <sqlite3.h>
 
 namespace {
-constexpr int Repeats = 3;
+// Each side runs this many times, the two taking turns so that other work on the machine weighs on
+// both alike; the best time of each counts.
+constexpr int Repeats = 5;
 
 long peakKilobytes()
 {
@@ -131,31 +133,32 @@ int main(int argc, char* argv[])
     fill(folder, rows);
     const long peakBefore = peakKilobytes();
 
-    qint64 engineBest = -1;
-    int engineRows = 0;
-    for (int r = 0; r < Repeats; ++r) {
-        const qint64 ns = engineAlone(folder, engineRows);
-        engineBest = engineBest < 0 ? ns : std::min(engineBest, ns);
-    }
-
     if (!StartUp())
         return 1;
     frmLoginShow->TimerTimer_();  // the first showing loads the list once
     TfrmMain* main = frmLoginShow->mainWindow();
-    if (!main || main->RzListView_->count() != engineRows) {
-        std::fprintf(stderr, "the list holds %d rows, the engine gave %d\n", main ? main->RzListView_->count() : -1,
-                     engineRows);
+    if (!main)
         return 1;
-    }
-    qint64 oursBest = -1;
+    // The program's peak, over its first load and one more: read before the timed runs, whose engine
+    // side opens a connection of its own beside the program's.
+    main->RefreshData(main->Keyword_->text());
+    const long peak = peakKilobytes();
+    qint64 engineBest = -1, oursBest = -1;
+    int engineRows = 0;
     for (int r = 0; r < Repeats; ++r) {
+        const qint64 engineNs = engineAlone(folder, engineRows);
+        engineBest = engineBest < 0 ? engineNs : std::min(engineBest, engineNs);
         QElapsedTimer timer;
         timer.start();
         main->RefreshData(main->Keyword_->text());
         const qint64 ns = timer.nsecsElapsed();
         oursBest = oursBest < 0 ? ns : std::min(oursBest, ns);
     }
-    const long peak = peakKilobytes();
+    if (main->RzListView_->count() != engineRows) {
+        std::fprintf(stderr, "the list holds %d rows, the engine gave %d\n", main->RzListView_->count(), engineRows);
+        return 1;
+    }
+    const long peakWithEngine = peakKilobytes();
     int marked = 0;
     for (int i = 0; i < main->RzListView_->count(); ++i)
         marked += main->RzListView_->item(i).subItem(3) == QStringLiteral("有");
@@ -164,7 +167,8 @@ int main(int argc, char* argv[])
     std::printf("rows: %d (recordings marked: %d)\n", engineRows, marked);
     std::printf("engine alone, best of %d: %.1f ms\n", Repeats, engineBest / 1e6);
     std::printf("RefreshData, best of %d: %.1f ms\n", Repeats, oursBest / 1e6);
-    std::printf("peak memory: %.1f MB (%.1f MB before the program started)\n", peak / 1024.0, peakBefore / 1024.0);
+    std::printf("peak memory: %.1f MB (%.1f MB before the program started; %.1f MB with the engine's runs)\n",
+                peak / 1024.0, peakBefore / 1024.0, peakWithEngine / 1024.0);
     std::printf("ratio: %.2f\n", double(oursBest) / double(engineBest));
     return 0;
 }

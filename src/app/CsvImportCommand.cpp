@@ -2,13 +2,23 @@
 
 #include "platform/TextFile.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QWidget>
 
 namespace {
-// How often the progress text is painted during a long import: events are not handled meanwhile,
-// so the label is repainted by hand.
-constexpr int ProgressEvery = 256;
+// How often a long import lets the window repaint and answer the desktop (a desktop marks a window
+// that stays silent for a few seconds as not responding). Often enough for a moving progress text,
+// seldom enough to cost nothing next to the inserts.
+constexpr qint64 EventsEveryMs = 100;
+
+// Paints and answers the desktop, while clicks and keys wait until the import has ended: nothing the
+// user does may start a command in the middle of it.
+void HandleEventsButInput()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 }
 
 bool RunImportCommand(SqlQuery& query, const ImportCommand& command)
@@ -19,21 +29,24 @@ bool RunImportCommand(SqlQuery& query, const ImportCommand& command)
     if (!AskYesNo(command.owner, QStringLiteral("提示"), command.question))
         return false;
 
-    auto setProgress = [&](const QString& text, bool paint) {
-        command.progressLabel->setText(text);
-        if (paint)
-            command.progressLabel->repaint();
-    };
-    setProgress(QStringLiteral("正在加载导入文件..."), false);
+    command.progressLabel->setText(QStringLiteral("正在加载导入文件..."));
     command.progressPanel->show();
+    // Painted at once: reading a large file handles no events.
     command.progressPanel->repaint();
+    HandleEventsButInput();
 
     ImportOutcome outcome;
+    QElapsedTimer sinceEvents;
     try {
         const QStringList lines = ReadUserTextLines(path);
+        sinceEvents.start();
         outcome = RunImportLines(query, lines, command.statement, [&](int i, int total) {
-            if (i % ProgressEvery == 0 || i == total || i == 1)
-                setProgress(QStringLiteral("正在从文件导入...(%1/%2)").arg(i).arg(total), true);
+            // The first and the last line always show, whatever the machine's speed.
+            if (i == 1 || i == total || sinceEvents.elapsed() >= EventsEveryMs) {
+                command.progressLabel->setText(QStringLiteral("正在从文件导入...(%1/%2)").arg(i).arg(total));
+                HandleEventsButInput();
+                sinceEvents.restart();
+            }
         });
     } catch (const std::exception& e) {
         outcome.failed = true;

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/LibraryLoader.h"
+#include "platform/Memory.h"
 #include "platform/QtDialogs.h"
 
 #include <memory>
@@ -29,6 +30,7 @@ Started& started()
 bool StartUp()
 {
     AppTitle = QStringLiteral("Velmora");
+    KeepFreedMemoryForReuse();
     if (!InstalledDialogs())
         InstallDialogs(std::make_unique<QtDialogs>());
     started().splash = std::make_unique<TfrmLoginShow>();

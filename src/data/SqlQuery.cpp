@@ -45,20 +45,23 @@ struct StatementFinalizer
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
+QString columnText(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    // fromUtf8 drops a leading byte-order mark, which here is part of the stored value.
+    static constexpr char Bom[] = "\xEF\xBB\xBF";
+    if (size >= 3 && QByteArrayView(text, 3) == QByteArrayView(Bom, 3))
+        return QChar(0xFEFF) + QString::fromUtf8(text + 3, size - 3);
+    return QString::fromUtf8(text, size);
+}
+
 QVariant columnValue(sqlite3_stmt* statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
     case SQLITE_FLOAT: return QVariant(sqlite3_column_double(statement, column));
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        const int size = sqlite3_column_bytes(statement, column);
-        // fromUtf8 drops a leading byte-order mark, which here is part of the stored value.
-        static constexpr char Bom[] = "\xEF\xBB\xBF";
-        if (size >= 3 && QByteArrayView(text, 3) == QByteArrayView(Bom, 3))
-            return QVariant(QChar(0xFEFF) + QString::fromUtf8(text + 3, size - 3));
-        return QVariant(QString::fromUtf8(text, size));
-    }
+    case SQLITE_TEXT: return QVariant(columnText(statement, column));
     case SQLITE_BLOB: {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
         return QVariant(QByteArray(data, sqlite3_column_bytes(statement, column)));
@@ -68,7 +71,26 @@ QVariant columnValue(sqlite3_stmt* statement, int column)
 }
 }
 
-void SqlQuery::run(bool readRows)
+QString SqlRowView::text(int column) const
+{
+    // Text and keys, the common cases, without a QVariant in between.
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_TEXT: return columnText(m_statement, column);
+    case SQLITE_INTEGER: return QString::number(qlonglong(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_NULL: return {};
+    default: break;
+    }
+    return SqlField(columnValue(m_statement, column)).asString();
+}
+
+qint64 SqlRowView::integer(int column) const
+{
+    if (sqlite3_column_type(m_statement, column) == SQLITE_INTEGER)
+        return sqlite3_column_int64(m_statement, column);
+    return SqlField(columnValue(m_statement, column)).asInteger();
+}
+
+int SqlQuery::run(Rows rows, const std::function<void(const SqlRowView& row)>& visit)
 {
     close();
     sqlite3* db = m_connection.handle();
@@ -95,13 +117,25 @@ void SqlQuery::run(bool readRows)
         }
     }
     if (!statement)
-        return;  // blank text
+        return 0;  // blank text
 
-    if (readRows) {
+    if (rows != Rows::Skip) {
         m_columns = sqlite3_column_count(raw);
         for (int c = 0; c < m_columns; ++c)
             m_columnIndex.insert(QString::fromUtf8(sqlite3_column_name(raw, c)).toLower(), c);
     }
+    // Whatever visit throws, a visiting query ends holding no result.
+    struct Forget
+    {
+        SqlQuery* query;
+        ~Forget()
+        {
+            if (query)
+                query->close();
+        }
+    } forget{rows == Rows::Visit ? this : nullptr};
+    const SqlRowView view(raw);
+    int count = 0;
     for (;;) {
         const int rc = sqlite3_step(raw);
         if (rc == SQLITE_DONE)
@@ -110,20 +144,29 @@ void SqlQuery::run(bool readRows)
             close();
             m_connection.fail();
         }
-        if (readRows)
+        ++count;
+        if (rows == Rows::Keep)
             for (int c = 0; c < m_columns; ++c)
                 m_cells.push_back(columnValue(raw, c));
+        else if (rows == Rows::Visit)
+            visit(view);
     }
+    return count;
 }
 
 void SqlQuery::open()
 {
-    run(true);
+    run(Rows::Keep);
+}
+
+int SqlQuery::openEach(const std::function<void(const SqlRowView& row)>& visit)
+{
+    return run(Rows::Visit, visit);
 }
 
 void SqlQuery::execute()
 {
-    run(false);
+    run(Rows::Skip);
 }
 
 void SqlQuery::next()

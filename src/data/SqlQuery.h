@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 class Connection;
+struct sqlite3_stmt;
 
 // One value of the current row. A null reads as empty text or as 0.
 class SqlField
@@ -19,6 +21,18 @@ public:
 
 private:
     QVariant m_value;
+};
+
+// The row a statement stands on while it steps, read in place. Values read as SqlField reads them.
+class SqlRowView
+{
+public:
+    explicit SqlRowView(sqlite3_stmt* statement) : m_statement(statement) {}
+    QString text(int column) const;
+    qint64 integer(int column) const;
+
+private:
+    sqlite3_stmt* m_statement;
 };
 
 // A query on the shared connection, used the way the windows use theirs: the statement is a list of
@@ -52,6 +66,10 @@ public:
     int recNo() const { return eof() ? rowCount() : m_row + 1; }
     int recordCount() const { return rowCount(); }
     bool isEmpty() const { return rowCount() == 0; }
+    // Runs a SELECT and hands each row to visit as the engine steps to it, keeping none: for loads of
+    // many rows that keep only what they make of them. fieldIndex() answers inside visit; afterwards
+    // the query holds no result, as after close(). Returns the number of rows.
+    int openEach(const std::function<void(const SqlRowView& row)>& visit);
     // Runs an INSERT, UPDATE or DELETE statement.
     void execute();
     // Releases the result.
@@ -59,7 +77,8 @@ public:
 
 private:
     int rowCount() const { return m_columns == 0 ? 0 : int(m_cells.size() / size_t(m_columns)); }
-    void run(bool readRows);
+    enum class Rows { Skip, Keep, Visit };
+    int run(Rows rows, const std::function<void(const SqlRowView& row)>& visit = {});
 
     Connection& m_connection;
     QStringList m_lines;

@@ -80,39 +80,40 @@ void TfrmMain::RefreshData(const QString& keyword)
     model->clear();
 
     MSQueryTmp.setLines(PassengerListStatement(key, Status_->currentData().toString(), keyword));
-    MSQueryTmp.open();
 
+    // Each row goes straight from the engine into the list, so that a large group is not held twice.
     const RecordingMarks marks(RecordPath);
-    const int total = MSQueryTmp.recordCount();
-    const QString progress = QStringLiteral("正在读取数据...(%1/%2)");
-    const int statusField = MSQueryTmp.fieldIndex(QStringLiteral("Status"));
-    const int orderField = MSQueryTmp.fieldIndex(QStringLiteral("OrderID"));
-    const int seqField = MSQueryTmp.fieldIndex(QStringLiteral("Seq"));
-    const int nameField = MSQueryTmp.fieldIndex(QStringLiteral("CustomerName"));
-    const int cardField = MSQueryTmp.fieldIndex(QStringLiteral("CardID"));
-    const int remarkField = MSQueryTmp.fieldIndex(QStringLiteral("Remark"));
-    const int keyField = MSQueryTmp.fieldIndex(QStringLiteral("Uniqid"));
-    for (; !MSQueryTmp.eof(); MSQueryTmp.next()) {
-        const int n = MSQueryTmp.recNo();
-        // Nothing is painted during the load, so the text is set for the last row and now and then.
-        if (n == total || n % 1024 == 0)
-            lblCaption_->setText(progress.arg(n).arg(total));
-        const qint64 status = MSQueryTmp.field(statusField).asInteger();
-        const QString orderId = MSQueryTmp.field(orderField).asString();
+    int statusField = -1, orderField = -1, seqField = -1, nameField = -1, cardField = -1, remarkField = -1,
+        keyField = -1;
+    const int total = MSQueryTmp.openEach([&](const SqlRowView& row) {
+        if (keyField < 0) {
+            statusField = MSQueryTmp.fieldIndex(QStringLiteral("Status"));
+            orderField = MSQueryTmp.fieldIndex(QStringLiteral("OrderID"));
+            seqField = MSQueryTmp.fieldIndex(QStringLiteral("Seq"));
+            nameField = MSQueryTmp.fieldIndex(QStringLiteral("CustomerName"));
+            cardField = MSQueryTmp.fieldIndex(QStringLiteral("CardID"));
+            remarkField = MSQueryTmp.fieldIndex(QStringLiteral("Remark"));
+            keyField = MSQueryTmp.fieldIndex(QStringLiteral("Uniqid"));
+        }
+        const qint64 status = row.integer(statusField);
+        const QString orderId = row.text(orderField);
         ListItem item;
         item.caption = StatusText(status);
         item.imageIndex = StatusImage(status);
-        item.subItems.resize(PassengerRow::SubItemCount);
-        item.subItems[PassengerRow::Seq] = MSQueryTmp.field(seqField).asString();
-        item.subItems[PassengerRow::Name] = MSQueryTmp.field(nameField).asString();
-        item.subItems[PassengerRow::Card] = MSQueryTmp.field(cardField).asString();
+        // Made at its final size: growing a list would leave room for more in every row.
+        item.subItems = QStringList(PassengerRow::SubItemCount);
+        item.subItems[PassengerRow::Seq] = row.text(seqField);
+        item.subItems[PassengerRow::Name] = row.text(nameField);
+        item.subItems[PassengerRow::Card] = row.text(cardField);
         item.subItems[PassengerRow::Mark] = marks.mark(orderId);
         item.subItems[PassengerRow::Order] = orderId;
-        item.subItems[PassengerRow::Remark] = MSQueryTmp.field(remarkField).asString();
-        item.subItems[PassengerRow::Key] = MSQueryTmp.field(keyField).asString();
+        item.subItems[PassengerRow::Remark] = row.text(remarkField);
+        item.subItems[PassengerRow::Key] = row.text(keyField);
         model->addItem(std::move(item));
-    }
-    MSQueryTmp.close();
+    });
+    // Nothing is painted during the load (no events are handled), so the count is set once, at the end.
+    if (total > 0)
+        lblCaption_->setText(QStringLiteral("正在读取数据...(%1/%2)").arg(total).arg(total));
     PanelDetail_->setText(QStringLiteral(" 共 ") + QString::number(model->count()) + QStringLiteral(" 项"));
 }
 

@@ -65,13 +65,17 @@ void ListModel::endUpdate()
     if (!m_updating)
         return;
     m_updating = false;
+    m_retired.clear();
     endResetModel();
 }
 
 void ListModel::clear()
 {
     if (m_updating) {
-        m_items.clear();
+        if (m_retired.empty())
+            m_retired.swap(m_items);
+        else
+            m_items.clear();
         return;
     }
     beginResetModel();
@@ -84,6 +88,8 @@ int ListModel::addItem(ListItem item)
     const int row = count();
     if (m_updating) {
         m_items.push_back(std::move(item));
+        if (!m_retired.empty())
+            m_retired.pop_front();
         return row;
     }
     beginInsertRows({}, row, row);

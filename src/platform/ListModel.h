@@ -5,16 +5,17 @@
 #include <QIcon>
 #include <QList>
 #include <QStringList>
+#include <deque>
 #include <functional>
-#include <vector>
 
 // One row of a list: a caption (column 0) with an image and a check mark, then sub-items. Sub-item i
 // is shown in column i + 1; sub-items past the last column (the row's database key) are row data.
 struct ListItem
 {
     QString caption;
-    int imageIndex = 0;
     QStringList subItems;
+    // Side by side, so that a row of a long list takes no padding.
+    int imageIndex = 0;
     bool checked = false;
 
     QString subItem(int i) const { return i >= 0 && i < subItems.size() ? subItems[i] : QString(); }
@@ -83,7 +84,13 @@ private:
 
     QList<ListColumn> m_columns;
     QList<QIcon> m_images;
-    std::vector<ListItem> m_items;
+    // Grows in small blocks: a list of many rows keeps no spare room, and a row stays where it is
+    // while rows are added after it.
+    std::deque<ListItem> m_items;
+    // The rows a clear during an update removed, let go one by one as new rows are added: the memory
+    // of one serves the next at once, where freeing them all first and asking again costs more than
+    // the rows' own reading.
+    std::deque<ListItem> m_retired;
     DrawHook m_drawHook;
     QColor m_normalText;
     bool m_checkBoxes = false;

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 // The longest file or folder name the file systems we run on take, in bytes of UTF-8.
 constexpr qsizetype MaxNameBytes = 255;
@@ -48,6 +50,11 @@ QStringList escapedUnits(const QString& name)
 
 QString SafePathName(const QString& name, qsizetype maxBytes)
 {
+    // Most names need nothing: none of their characters is escaped and even at three bytes of UTF-8
+    // per unit they fit. The list's recording marks ask for one per row.
+    if (name.size() * 3 <= maxBytes && name != QLatin1String(".") && name != QLatin1String("..") &&
+        std::none_of(name.begin(), name.end(), [](QChar c) { return mustEscape(c.unicode()); }))
+        return name;
     const QStringList units = escapedUnits(name);
     const QString whole = units.join(QString());
     if (whole.toUtf8().size() <= maxBytes)
@@ -81,9 +88,17 @@ QString GroupRecordFolder(const QString& groupName)
     return RecordingFolder() + SafePathName(groupName) + QLatin1Char('/');
 }
 
+namespace {
+// The file name of an order number's recording without its ".wav".
+QString RecordingStem(const QString& orderId)
+{
+    return SafePathName(orderId, MaxNameBytes - RecordingSuffix.size());
+}
+}
+
 QString RecordingFileName(const QString& orderId)
 {
-    return SafePathName(orderId, MaxNameBytes - RecordingSuffix.size()) + RecordingSuffix;
+    return RecordingStem(orderId) + RecordingSuffix;
 }
 
 QString RecordingFile(const QString& groupFolder, const QString& orderId)
@@ -98,13 +113,17 @@ bool HasRecording(const QString& groupFolder, const QString& orderId)
 
 RecordingMarks::RecordingMarks(const QString& groupFolder)
 {
-    const QStringList files = QDir(groupFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    m_files = QSet<QString>(files.begin(), files.end());
+    // Only the names of recordings are kept, without their ".wav", so that a row's look-up makes no
+    // new text for an ordinary order number.
+    const QStringList files = QDir(groupFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QString& file : files)
+        if (file.endsWith(RecordingSuffix))
+            m_stems.insert(file.chopped(RecordingSuffix.size()));
 }
 
 QString RecordingMarks::mark(const QString& orderId) const
 {
-    if (!orderId.isEmpty() && m_files.contains(RecordingFileName(orderId)))
+    if (!orderId.isEmpty() && !m_stems.isEmpty() && m_stems.contains(RecordingStem(orderId)))
         return QStringLiteral("有");
     return QStringLiteral("无");
 }

@@ -37,5 +37,5 @@ public:
     QString mark(const QString& orderId) const;
 
 private:
-    QSet<QString> m_files;
+    QSet<QString> m_stems;
 };

@@ -246,8 +246,12 @@ void TestCheckMarksAndExport::exportLinesFollowTheColumns()
 {
     const QList<ListColumn> three{
         {QStringLiteral("状态"), 80, {}}, {QStringLiteral("序号"), 40, {}}, {QStringLiteral("姓,名"), 80, {}}};
-    const QList<ListItem> rows{{QStringLiteral("已订票"), 2, {"1", "张三", "110", "有", "7"}, true},
-                               {QStringLiteral("未处理"), 0, {"2"}, false}};
+    const QList<ListItem> rows{
+        {.caption = QStringLiteral("已订票"),
+         .subItems = {"1", "张三", "110", "有", "7"},
+         .imageIndex = 2,
+         .checked = true},
+        {.caption = QStringLiteral("未处理"), .subItems = {"2"}, .imageIndex = 0, .checked = false}};
     // One sub-item for every column after the first; the key past the columns is never written.
     QCOMPARE(PassengerExportLines(three, rows), (QStringList{"状态,序号,\"姓,名\"", "已订票,1,张三", "未处理,2,"}));
     QCOMPARE(PassengerExportLines(three, {}), QStringList{"状态,序号,\"姓,名\""});
@@ -326,8 +330,10 @@ void TestCheckMarksAndExport::exportOfOneRowIsTwoLines()
     TestFolder folder;
     TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
-    main->RzListView_->model()->setItem(
-        0, ListItem{QStringLiteral("已订票"), 2, {"1", "张三", "110", "有", "E1", " 靠窗 ", "", "1"}, false});
+    main->RzListView_->model()->setItem(0, ListItem{.caption = QStringLiteral("已订票"),
+                                                    .subItems = {"1", "张三", "110", "有", "E1", " 靠窗 ", "", "1"},
+                                                    .imageIndex = 2,
+                                                    .checked = false});
     main->RzListView_->setSelected(0, true);
     const QString path = folder.filePath(QStringLiteral("one.csv"));
     folder.dialogs().queueFileName(path);

@@ -10,6 +10,7 @@
 #include "platform/Settings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 const QString Header = QStringLiteral("序号,姓名,身份证号");
@@ -123,6 +126,36 @@ private:
     QLabel* m_label;
     QStringList m_texts;
 };
+
+// Records the paint events of a window's widgets outside one child (the progress panel, which an
+// import could paint by hand), with the progress text at that moment.
+class WindowPaints : public QObject
+{
+public:
+    WindowPaints(QWidget* window, QWidget* apart, QLabel* progress)
+        : m_window(window), m_apart(apart), m_progress(progress)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WindowPaints() override { qApp->removeEventFilter(this); }
+    const QStringList& progressTexts() const { return m_texts; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == m_window && widget != m_apart &&
+            !m_apart->isAncestorOf(widget))
+            m_texts << (m_apart->isVisible() ? m_progress->text() : QString());
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QWidget* m_apart;
+    QLabel* m_progress;
+    QStringList m_texts;
+};
 }
 
 class TestPassengerImport : public QObject
@@ -133,7 +166,7 @@ private slots:
 
     void importsEveryDataLine_data();
     void importsEveryDataLine();
-    void progressAdvancesWithoutHandlingEvents();
+    void windowRepaintsWhileImporting();
     void failingLineKeepsTheRowsBeforeIt_data();
     void failingLineKeepsTheRowsBeforeIt();
     void rowsHiddenByTheFilterAreStored_data();
@@ -205,7 +238,7 @@ void TestPassengerImport::importsEveryDataLine()
     QVERIFY(!main->ProcessPanel_->isVisible());
 }
 
-void TestPassengerImport::progressAdvancesWithoutHandlingEvents()
+void TestPassengerImport::windowRepaintsWhileImporting()
 {
     TestFolder folder;
     TfrmMain* main = startOnGroupA(folder);
@@ -217,25 +250,39 @@ void TestPassengerImport::progressAdvancesWithoutHandlingEvents()
     // Painting needs a window on the screen.
     QVERIFY(QTest::qWaitForWindowExposed(main));
     PaintedTexts painted(main->lblCaption_);
-    // A timer due at once fires only if the import lets events through.
-    bool timerRan = false;
-    QTimer::singleShot(0, main, [&] { timerRan = true; });
+    // A timer due at once fires only if the import lets events through; it asks the whole window to
+    // paint again, as a desktop does when another window moves off it.
+    QString progressWhenTimerRan;
+    QTimer::singleShot(0, main, [&] {
+        progressWhenTimerRan = main->ProcessPanel_->isVisible() ? main->lblCaption_->text() : QString();
+        main->update();
+    });
+    WindowPaints windowPaints(main, main->ProcessPanel_, main->lblCaption_);
 
     QVERIFY(import(folder, main, gb(text)));
 
-    QVERIFY(!timerRan);
     QCOMPARE(folder.dialogs().messages().last().text, QStringLiteral("导入成功,请确认. 共 697 项"));
     QCOMPARE(folder.number(QStringLiteral("select count(*) from _Customer")), 697);
-    QVERIFY(painted.texts().size() >= 4);
+    // The timer ran while the import was under way, and the window beyond the progress panel was
+    // painted before the last line was in.
+    QVERIFY2(progressWhenTimerRan.startsWith(QStringLiteral("正在")), qPrintable(progressWhenTimerRan));
+    static const QRegularExpression progress(QStringLiteral("^正在从文件导入\\.\\.\\.\\((\\d+)/700\\)$"));
+    const auto during = [](const QStringList& texts) {
+        return std::any_of(texts.begin(), texts.end(), [](const QString& t) { return progress.match(t).hasMatch(); });
+    };
+    QVERIFY2(during(windowPaints.progressTexts()), qPrintable(windowPaints.progressTexts().join(u'|')));
+
+    QVERIFY(painted.texts().size() >= 2);
     QCOMPARE(painted.texts().first(), QStringLiteral("正在加载导入文件..."));
     QCOMPARE(painted.texts().last(), QStringLiteral("正在从文件导入...(700/700)"));
-    // The count moves forward; the blank lines are part of the total.
-    static const QRegularExpression progress(QStringLiteral("^正在从文件导入\\.\\.\\.\\((\\d+)/700\\)$"));
+    // The count never goes back; the blank lines are part of the total.
     int previous = 0;
-    for (const QString& shown : painted.texts().mid(1)) {
+    for (const QString& shown : painted.texts()) {
+        if (shown == painted.texts().first())
+            continue;
         const QRegularExpressionMatch match = progress.match(shown);
         QVERIFY2(match.hasMatch(), qPrintable(shown));
-        QVERIFY2(match.captured(1).toInt() > previous, qPrintable(shown));
+        QVERIFY2(match.captured(1).toInt() >= previous, qPrintable(shown));
         previous = match.captured(1).toInt();
     }
 }

@@ -244,7 +244,8 @@ void TestPassengerList::emptyDatabase()
     QVERIFY(main);
     QCOMPARE(main->Grouplist_->count(), 0);
     QCOMPARE(main->Grouplist_->currentIndex(), -1);
-    main->RzListView_->model()->addItem(ListItem{QStringLiteral("x"), 0, {}, false});
+    main->RzListView_->model()->addItem(
+        ListItem{.caption = QStringLiteral("x"), .subItems = {}, .imageIndex = 0, .checked = false});
     main->PanelDetail_->setText(QStringLiteral(" 共 9 项"));
     main->R2Click();
     QCOMPARE(main->RzListView_->count(), 0);
@@ -341,8 +342,8 @@ void TestPassengerList::rowColours()
     }
     // Through the model: what the list paints.
     ListModel* model = main->RzListView_->model();
-    model->addItem(ListItem{QStringLiteral("a"), 0, {}, false});
-    model->addItem(ListItem{QStringLiteral("b"), 0, {}, true});
+    model->addItem(ListItem{.caption = QStringLiteral("a"), .subItems = {}, .imageIndex = 0, .checked = false});
+    model->addItem(ListItem{.caption = QStringLiteral("b"), .subItems = {}, .imageIndex = 0, .checked = true});
     QCOMPARE(model->data(model->index(1, 2), Qt::BackgroundRole).value<QColor>(), fills[1]);
     QCOMPARE(model->data(model->index(1, 2), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
     QCOMPARE(model->data(model->index(0, 0), Qt::ForegroundRole).value<QColor>(), normal);
