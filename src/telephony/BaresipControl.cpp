@@ -30,7 +30,9 @@ BaresipControl::~BaresipControl()
 
 QString BaresipControl::modulePath()
 {
-    const QStringList folders{QCoreApplication::applicationDirPath(),
+    // Installed, it lies in a folder of its own beside the program; in a build, beside the program.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QStringList folders{QDir(programFolder).filePath(QStringLiteral("baresip")), programFolder,
                               qEnvironmentVariable("VELMORA_BARESIP_MODULE_DIR")};
     for (const QString& folder : folders) {
         if (folder.isEmpty())

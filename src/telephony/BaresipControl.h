@@ -25,8 +25,8 @@ public:
     explicit BaresipControl(QObject* parent = nullptr);
     ~BaresipControl() override;
 
-    // The program's baresip module, beside the program (or in VELMORA_BARESIP_MODULE_DIR for tests);
-    // empty when it is not there.
+    // The program's baresip module: in the folder baresip/ beside the program when installed, beside
+    // the program in a build (or in VELMORA_BARESIP_MODULE_DIR for tests); empty when it is not there.
     static QString modulePath();
 
     // Starts baresip with the configuration in folder and waits until its channel is ready. False when
