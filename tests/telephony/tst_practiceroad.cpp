@@ -169,8 +169,10 @@ void TestPracticeRoad::walk(TestFolder& folder, TfrmMain*& main, const QString& 
 
     main->RzToolButton4->click();
     QVERIFY(main->Timer_->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!main->Timer_->isActive(), 60000);
-    QCOMPARE(main->RzListView_->item(1).subItem(PassengerRow::Monitor), QStringLiteral("完成拨号,并开始录音中..."));
+    // The timer rests while each send sounds (its ticks start at the end of the keys), so the batch's
+    // end is its last row's text.
+    QTRY_COMPARE_WITH_TIMEOUT(main->RzListView_->item(1).subItem(PassengerRow::Monitor),
+                              QStringLiteral("完成拨号,并开始录音中..."), 90000);
     QTRY_VERIFY_WITH_TIMEOUT(Find(Transcript(), QStringLiteral("挂机")) >= 0, 90000);
 }
 
