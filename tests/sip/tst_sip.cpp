@@ -1,6 +1,7 @@
 // The SIP line end to end on the loopback interface: the backend calls a second baresip, which answers
 // and records what it hears, or refuses, or is not there; and it registers its account with a
 // registrar (SIPp), which accepts it, refuses it or drops it.
+#include "SipPeers.h"
 #include "common/LineAudio.h"
 #include "platform/AppFolder.h"
 #include "platform/Settings.h"
@@ -43,7 +44,6 @@
 namespace {
 
 constexpr UBOX_HANDLE Handle = SipUbox::DeviceHandle;
-const QString CalleeNumber = QStringLiteral("95105");
 
 // The events the backend reported, from its own thread.
 std::mutex EventsLock;
@@ -60,221 +60,6 @@ QList<int> ReportedEvents()
     std::lock_guard lock(EventsLock);
     return Events;
 }
-
-quint16 FreeTcpPort()
-{
-    QTcpServer server;
-    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
-}
-
-quint16 FreeUdpPort()
-{
-    QUdpSocket socket;
-    return socket.bind(QHostAddress::LocalHost, 0) ? socket.localPort() : 0;
-}
-
-QString Text(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-// The callee: a second baresip on the loopback interface, answering calls to CalleeNumber at once (or
-// leaving them to the test), recording what it hears, and telling the test its events.
-class Callee
-{
-public:
-    bool start(bool autoAnswer)
-    {
-        m_port = FreeUdpPort();
-        const quint16 control = FreeTcpPort();
-        if (!m_folder.isValid() || m_port == 0 || control == 0)
-            return false;
-        QDir().mkpath(recordings());
-        // It says "D" once, 2.5 s after it answers, so that the caller's recording shows this side too.
-        if (!writeSource())
-            return false;
-        QFile config(m_folder.filePath(Text("config")));
-        if (!config.open(QIODevice::WriteOnly))
-            return false;
-        config.write("poll_method\tepoll\nsip_listen\t127.0.0.1:" + QByteArray::number(m_port) +
-                     "\nctrl_tcp_listen\t127.0.0.1:" + QByteArray::number(control) +
-                     "\naudio_player\taubridge,callee-player\naudio_alert\taubridge,callee-alert\n"
-                     "audio_source\taufile," +
-                     QFile::encodeName(source()) + "\nsnd_path\t" + QFile::encodeName(recordings()) +
-                     "\nmodule_path\t/usr/lib/baresip/modules\nmodule\tg711.so\nmodule\taufile.so\n"
-                     "module\taubridge.so\nmodule\tsndfile.so\nmodule_app\taccount.so\nmodule_app\tmenu.so\n"
-                     "module_app\tctrl_tcp.so\n");
-        config.close();
-        QFile accounts(m_folder.filePath(Text("accounts")));
-        if (!accounts.open(QIODevice::WriteOnly))
-            return false;
-        accounts.write("<sip:" + CalleeNumber.toLatin1() +
-                       "@127.0.0.1>;regint=0;answermode=" + (autoAnswer ? "auto" : "manual") + "\n");
-        accounts.close();
-
-        m_process.setProgram(QStandardPaths::findExecutable(Text("baresip")));
-        m_process.setArguments({Text("-f"), m_folder.path()});
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QIODevice::ReadOnly);
-        if (!m_process.waitForStarted(5000))
-            return false;
-        for (int attempt = 0; attempt < 100 && m_control.state() != QAbstractSocket::ConnectedState; ++attempt) {
-            m_control.connectToHost(QHostAddress::LocalHost, control);
-            if (!m_control.waitForConnected(200)) {
-                m_control.abort();
-                QTest::qWait(50);
-            }
-        }
-        QObject::connect(&m_control, &QTcpSocket::readyRead, [this] { read(); });
-        return m_control.state() == QAbstractSocket::ConnectedState;
-    }
-
-    ~Callee()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(3000))
-                m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-
-    quint16 port() const { return m_port; }
-    qint64 processId() const { return m_process.processId(); }
-    const QStringList& events() const { return m_events; }
-    // The keys it heard as telephone events.
-    const QString& telephoneEventKeys() const { return m_keys; }
-    // When each of those keys arrived here, in ms of the test's clock (for the figures, not the verdict).
-    const QList<qint64>& telephoneEventTimes() const { return m_keyTimes; }
-
-    void command(const char* name, const QString& params = {})
-    {
-        QJsonObject message{{Text("command"), Text(name)}};
-        if (!params.isEmpty())
-            message.insert(Text("params"), params);
-        m_control.write(NetstringEncode(QJsonDocument(message).toJson(QJsonDocument::Compact)));
-    }
-
-    // What it heard of the last call; the file is whole once the call has ended.
-    std::vector<std::int16_t> heard() const
-    {
-        const QStringList files = QDir(recordings()).entryList({Text("dump-*-dec.wav")}, QDir::Files, QDir::Name);
-        return files.isEmpty() ? std::vector<std::int16_t>()
-                               : ReadWav(QDir(recordings()).filePath(files.last())).samples;
-    }
-
-private:
-    QString recordings() const { return m_folder.filePath(Text("calls")); }
-    QString source() const { return m_folder.filePath(Text("source.wav")); }
-
-    bool writeSource() const
-    {
-        const QString tone = m_folder.filePath(Text("d.wav"));
-        if (!WriteToneFile(tone, Text("D"), 100, 100, 40000))
-            return false;
-        std::vector<std::int16_t> audio(2500 * LineSamplesPerMs, 0);
-        const std::vector<std::int16_t> d = ReadWav(tone).samples;
-        audio.insert(audio.end(), d.begin(), d.end());
-        std::unique_ptr<WavRecording> file;
-        if (WavRecording::create(source(), file) != UBOX_SUCCESS)
-            return false;
-        file->write(audio.data(), std::int64_t(audio.size()));
-        return true;
-    }
-
-    void read()
-    {
-        m_reader.append(m_control.readAll());
-        QByteArray text;
-        while (m_reader.next(text)) {
-            const QJsonObject message = QJsonDocument::fromJson(text).object();
-            if (!message.value(Text("event")).toBool())
-                continue;
-            const QString type = message.value(Text("type")).toString();
-            m_events.append(type);
-            if (type == Text("CALL_DTMF_START")) {
-                m_keys += message.value(Text("param")).toString();
-                m_keyTimes.append(m_clock.elapsed());
-            }
-        }
-    }
-
-    QTemporaryDir m_folder;
-    QProcess m_process;
-    QTcpSocket m_control;
-    NetstringReader m_reader;
-    quint16 m_port = 0;
-    QStringList m_events;
-    QString m_keys;
-    QList<qint64> m_keyTimes;
-    QElapsedTimer m_clock = [] {
-        QElapsedTimer clock;
-        clock.start();
-        return clock;
-    }();
-};
-
-const QString AccountUser = QStringLiteral("velmora");
-// Characters that an account line or an unquoted settings value would cut: the password is taken as
-// written.
-const QString RegistrarPassword = QStringLiteral("p4ss;w0rd \"x\",y");
-
-// The registrar: SIPp on the loopback interface playing registrar.xml for AccountUser with
-// RegistrarPassword, granting a registration for the given seconds. Its log is shown when a test fails.
-class Registrar
-{
-public:
-    bool start(int expires)
-    {
-        return start(QString::fromUtf8(VELMORA_SIP_REGISTRAR),
-                     {Text("user"), AccountUser, Text("password"), RegistrarPassword, Text("expires"),
-                      QString::number(expires)});
-    }
-
-    // Plays scenario with its keys (name, value, name, value…), for up to calls Call-IDs.
-    bool start(const QString& scenario, const QStringList& keys, int calls = 1)
-    {
-        m_port = FreeUdpPort();
-        const quint16 control = FreeUdpPort();
-        if (!m_folder.isValid() || m_port == 0 || control == 0)
-            return false;
-        m_process.setProgram(QStandardPaths::findExecutable(Text("sipp")));
-        // As the server, on the loopback interface only.
-        QStringList arguments = Text("-i 127.0.0.1 -mi 127.0.0.1 -bind_local -t u1 -nostdin").split(u' ');
-        arguments << Text("-m") << QString::number(calls);
-        arguments << Text("-sf") << scenario << Text("-p") << QString::number(m_port) << Text("-cp")
-                  << QString::number(control);
-        for (qsizetype i = 0; i + 1 < keys.size(); i += 2)
-            arguments << Text("-key") << keys.at(i) << keys.at(i + 1);
-        m_process.setArguments(arguments);
-        m_process.setWorkingDirectory(m_folder.path());
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(log());
-        m_process.start(QIODevice::ReadOnly);
-        return m_process.waitForStarted(5000);
-    }
-
-    ~Registrar()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-        QFile file(log());
-        if (QTest::currentTestFailed() && file.open(QIODevice::ReadOnly))
-            qWarning("sipp: %s", file.readAll().constData());
-    }
-
-    quint16 port() const { return m_port; }
-
-private:
-    QString log() const { return m_folder.filePath(Text("sipp.log")); }
-
-    QTemporaryDir m_folder;
-    QProcess m_process;
-    quint16 m_port = 0;
-};
 
 // A STUN server on the loopback interface that answers every Binding request with one public address,
 // 203.0.113.7 (a documentation address), and the port the request came from.
@@ -485,19 +270,12 @@ private slots:
         QCOMPARE(keys.replace('D', ""), QByteArray("234#"));
     }
 
-    // The far end is heard on the speaker's device: here an ALSA device of the test's own that writes
-    // what it is given to a file.
+    // The far end is heard on the speaker's device: here an ALSA device of the test's own.
     void theFarEndIsHeard()
     {
-        QTemporaryDir alsa;
-        const QString sink = alsa.filePath(Text("speaker.raw"));
-        QFile config(alsa.filePath(Text("asound.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("pcm.velmora_speaker {\n type file\n slave.pcm { type null }\n file \"" + QFile::encodeName(sink) +
-                     "\"\n format \"raw\"\n}\n");
-        config.close();
+        Speaker speaker;
         const QByteArray previous = qgetenv("ALSA_CONFIG_PATH");
-        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config.fileName()));
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(speaker.configPath()));
 
         Callee callee;
         QVERIFY(callee.start(true));
@@ -511,15 +289,7 @@ private slots:
         QTest::qWait(4000);
         ubox_close();
 
-        QFile raw(sink);
-        QVERIFY(raw.open(QIODevice::ReadOnly));
-        const QByteArray bytes = raw.readAll();
-        std::vector<std::int16_t> written(std::size_t(bytes.size()) / 2);
-        std::memcpy(written.data(), bytes.constData(), written.size() * 2);
-        // A device without a clock takes sound as fast as it comes, so the player fills the gaps with
-        // silence; what was heard is what is not silent.
-        std::vector<std::int16_t> heard;
-        std::copy_if(written.begin(), written.end(), std::back_inserter(heard), [](std::int16_t s) { return s != 0; });
+        const std::vector<std::int16_t> heard = speaker.heard();
         QVERIFY(heard.size() > std::size_t(50 * LineSamplesPerMs));
         QCOMPARE(DecodeDtmf(heard), QByteArray("D"));
     }

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <array>
 
@@ -32,7 +31,14 @@ WavSizes HeaderSizes(const QByteArray& bytes)
 {
     if (bytes.size() < HeaderBytes || !bytes.startsWith("RIFF") || bytes.mid(36, 4) != "data")
         return {};
-    return {qFromLittleEndian<quint32>(bytes.constData() + 4), qFromLittleEndian<quint32>(bytes.constData() + 40)};
+    // Byte by byte: the compiler's bounds check cannot see the size test above through an unaligned read.
+    const auto at = [&bytes](int offset) {
+        quint32 value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = (value << 8) | quint8(bytes.at(offset + i));
+        return value;
+    };
+    return {at(4), at(40)};
 }
 
 QByteArray Contents(const QString& path)

@@ -1,0 +1,340 @@
+#include "SipPeers.h"
+
+#include "common/LineAudio.h"
+#include "telephony/SipCallAudio.h"
+#include "telephony/UboxU.h"
+#include "telephony/WavRecording.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <future>
+#include <iterator>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+quint16 FreeTcpPort()
+{
+    QTcpServer server;
+    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
+}
+
+quint16 FreeUdpPort()
+{
+    QUdpSocket socket;
+    return socket.bind(QHostAddress::LocalHost, 0) ? socket.localPort() : 0;
+}
+
+bool Callee::start(bool autoAnswer, const QString& number, bool keepsSpeaking)
+{
+    m_clock.start();
+    m_port = FreeUdpPort();
+    const quint16 control = FreeTcpPort();
+    if (!m_folder.isValid() || m_port == 0 || control == 0)
+        return false;
+    QDir().mkpath(recordings());
+    if (!writeSource(keepsSpeaking))
+        return false;
+    QFile config(m_folder.filePath(Text("config")));
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
+    config.write("poll_method\tepoll\nsip_listen\t127.0.0.1:" + QByteArray::number(m_port) +
+                 "\nctrl_tcp_listen\t127.0.0.1:" + QByteArray::number(control) +
+                 "\naudio_player\taubridge,callee-player\naudio_alert\taubridge,callee-alert\n"
+                 "audio_source\taufile," +
+                 QFile::encodeName(source()) + "\nsnd_path\t" + QFile::encodeName(recordings()) +
+                 "\nmodule_path\t/usr/lib/baresip/modules\nmodule\tg711.so\nmodule\taufile.so\n"
+                 "module\taubridge.so\nmodule\tsndfile.so\nmodule_app\taccount.so\nmodule_app\tmenu.so\n"
+                 "module_app\tctrl_tcp.so\n");
+    config.close();
+    QFile accounts(m_folder.filePath(Text("accounts")));
+    if (!accounts.open(QIODevice::WriteOnly))
+        return false;
+    accounts.write("<sip:" + number.toLatin1() + "@127.0.0.1>;regint=0;answermode=" + (autoAnswer ? "auto" : "manual") +
+                   "\n");
+    accounts.close();
+
+    m_process.setProgram(QStandardPaths::findExecutable(Text("baresip")));
+    m_process.setArguments({Text("-f"), m_folder.path()});
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    m_process.start(QIODevice::ReadOnly);
+    if (!m_process.waitForStarted(5000))
+        return false;
+    for (int attempt = 0; attempt < 100 && m_control.state() != QAbstractSocket::ConnectedState; ++attempt) {
+        m_control.connectToHost(QHostAddress::LocalHost, control);
+        if (!m_control.waitForConnected(200)) {
+            m_control.abort();
+            QTest::qWait(50);
+        }
+    }
+    QObject::connect(&m_control, &QTcpSocket::readyRead, [this] { read(); });
+    return m_control.state() == QAbstractSocket::ConnectedState;
+}
+
+Callee::~Callee()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+void Callee::command(const char* name, const QString& params)
+{
+    QJsonObject message{{Text("command"), Text(name)}};
+    if (!params.isEmpty())
+        message.insert(Text("params"), params);
+    m_control.write(NetstringEncode(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+std::vector<std::int16_t> Callee::heard() const
+{
+    const QStringList files = QDir(recordings()).entryList({Text("dump-*-dec.wav")}, QDir::Files, QDir::Name);
+    return files.isEmpty() ? std::vector<std::int16_t>() : ReadWav(QDir(recordings()).filePath(files.last())).samples;
+}
+
+bool Callee::writeSource(bool keepsSpeaking) const
+{
+    // "D" after 2.5 s of silence, then 40 s of silence; or, for one that keeps speaking, "D" every 3 s
+    // for three minutes, longer than any call of the tests.
+    const QString tone = m_folder.filePath(Text("d.wav"));
+    if (!WriteToneFile(tone, Text("D"), 100, 100, keepsSpeaking ? 2800 : 40000))
+        return false;
+    const std::vector<std::int16_t> d = ReadWav(tone).samples;
+    std::vector<std::int16_t> audio(2500 * LineSamplesPerMs, 0);
+    for (int said = 0; said < (keepsSpeaking ? 60 : 1); ++said)
+        audio.insert(audio.end(), d.begin(), d.end());
+    std::unique_ptr<WavRecording> file;
+    if (WavRecording::create(source(), file) != UBOX_SUCCESS)
+        return false;
+    file->write(audio.data(), std::int64_t(audio.size()));
+    return true;
+}
+
+void Callee::read()
+{
+    m_reader.append(m_control.readAll());
+    QByteArray text;
+    while (m_reader.next(text)) {
+        const QJsonObject message = QJsonDocument::fromJson(text).object();
+        if (!message.value(Text("event")).toBool())
+            continue;
+        const QString type = message.value(Text("type")).toString();
+        m_events.append(type);
+        if (type == Text("CALL_INCOMING") && m_refuses)
+            command("hangup");
+        if (type == Text("CALL_DTMF_START")) {
+            m_keys += message.value(Text("param")).toString();
+            m_keyTimes.append(m_clock.elapsed());
+        }
+    }
+}
+
+bool Registrar::start(int expires)
+{
+    return start(
+        QString::fromUtf8(VELMORA_SIP_REGISTRAR),
+        {Text("user"), AccountUser, Text("password"), RegistrarPassword, Text("expires"), QString::number(expires)});
+}
+
+bool Registrar::start(const QString& scenario, const QStringList& keys, int calls)
+{
+    m_port = FreeUdpPort();
+    const quint16 control = FreeUdpPort();
+    if (!m_folder.isValid() || m_port == 0 || control == 0)
+        return false;
+    m_process.setProgram(QStandardPaths::findExecutable(Text("sipp")));
+    // As the server, on the loopback interface only.
+    QStringList arguments = Text("-i 127.0.0.1 -mi 127.0.0.1 -bind_local -t u1 -nostdin").split(u' ');
+    arguments << Text("-m") << QString::number(calls);
+    arguments << Text("-sf") << scenario << Text("-p") << QString::number(m_port) << Text("-cp")
+              << QString::number(control);
+    for (qsizetype i = 0; i + 1 < keys.size(); i += 2)
+        arguments << Text("-key") << keys.at(i) << keys.at(i + 1);
+    m_process.setArguments(arguments);
+    m_process.setWorkingDirectory(m_folder.path());
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setStandardErrorFile(log());
+    m_process.start(QIODevice::ReadOnly);
+    return m_process.waitForStarted(5000);
+}
+
+Registrar::~Registrar()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    QFile file(log());
+    if (QTest::currentTestFailed() && file.open(QIODevice::ReadOnly))
+        qWarning("sipp: %s", file.readAll().constData());
+}
+
+Speaker::Speaker()
+{
+    const QByteArray pipe = QFile::encodeName(m_folder.filePath(Text("speaker.pipe")));
+    QFile config(configPath());
+    if (::mkfifo(pipe.constData(), 0600) != 0 || !config.open(QIODevice::WriteOnly))
+        return;
+    config.write("pcm.velmora_speaker {\n type file\n slave.pcm { type null }\n file \"" + pipe +
+                 "\"\n format \"raw\"\n}\n");
+    // Open for reading first, so that the player's open of the pipe does not wait.
+    const int fd = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0)
+        m_thread = std::thread([this, fd] { read(fd); });
+}
+
+Speaker::~Speaker()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+std::vector<std::int16_t> Speaker::heard() const
+{
+    // What the pipe holds still was played already: it is taken at once.
+    m_drained = false;
+    m_drain = true;
+    QDeadlineTimer deadline(2000);
+    while (!m_drained && !deadline.hasExpired())
+        QThread::msleep(10);
+    m_drain = false;
+    std::lock_guard lock(m_lock);
+    return m_heard;
+}
+
+void Speaker::read(int pipe)
+{
+    // 16-bit samples at 8 kHz, read at up to twice that pace.
+    constexpr qint64 BytesPerMs = 2 * 2 * LineSamplesPerMs;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 taken = 0;
+    std::vector<std::int16_t> block(4096);
+    while (!m_stop) {
+        const bool draining = m_drain;
+        const qint64 allowed = draining
+                                   ? qint64(block.size() * 2)
+                                   : std::min<qint64>(clock.elapsed() * BytesPerMs - taken, qint64(block.size() * 2));
+        const ssize_t got = allowed >= 2 ? ::read(pipe, block.data(), std::size_t(allowed / 2 * 2)) : 0;
+        if (got <= 0) {
+            if (draining && allowed >= 2)
+                m_drained = true;
+            QThread::msleep(10);
+            continue;
+        }
+        taken += got;
+        std::lock_guard lock(m_lock);
+        std::copy_if(block.begin(), block.begin() + got / 2, std::back_inserter(m_heard),
+                     [](std::int16_t s) { return s != 0; });
+    }
+    ::close(pipe);
+}
+
+bool Forwarder::start(quint16 registrarPort, quint16 calleePort)
+{
+    m_registrar = registrarPort;
+    m_callee = calleePort;
+    std::promise<quint16> bound;
+    std::future<quint16> port = bound.get_future();
+    m_thread = std::thread([this, &bound] {
+        QUdpSocket socket;
+        const bool ok = socket.bind(QHostAddress::LocalHost, 0);
+        bound.set_value(ok ? socket.localPort() : 0);
+        if (ok)
+            run(socket);
+    });
+    m_port = port.get();
+    return m_port != 0;
+}
+
+Forwarder::~Forwarder()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+QStringList Forwarder::requests() const
+{
+    std::lock_guard lock(m_lock);
+    return m_requests;
+}
+
+void Forwarder::run(QUdpSocket& socket)
+{
+    while (!m_stop) {
+        if (socket.waitForReadyRead(50))
+            forward(socket);
+    }
+}
+
+void Forwarder::forward(QUdpSocket& socket)
+{
+    while (socket.hasPendingDatagrams()) {
+        QByteArray message(int(socket.pendingDatagramSize()), '\0');
+        socket.readDatagram(message.data(), message.size());
+        const qsizetype headEnd = message.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            continue;
+        QList<QByteArray> lines = message.left(headEnd).split('\n');
+        for (QByteArray& line : lines)
+            line = line.trimmed();
+        const QByteArray body = message.mid(headEnd + 4);
+        const auto isVia = [](const QByteArray& line) {
+            return line.startsWith("Via:") || line.startsWith("v:") || line.startsWith("VIA:");
+        };
+        const auto firstVia =
+            std::find_if(lines.begin() + 1, lines.end(), [&](const QByteArray& line) { return isVia(line); });
+        if (firstVia == lines.end())
+            continue;
+        quint16 to = 0;
+        if (!lines.first().startsWith("SIP/2.0")) {
+            // A request: our Via on top, with a branch made from the one below it, so that a CANCEL
+            // gets the branch of its INVITE.
+            const QByteArray method = lines.first().left(lines.first().indexOf(' '));
+            {
+                std::lock_guard lock(m_lock);
+                m_requests.append(QString::fromLatin1(method));
+            }
+            const QByteArray below = firstVia->mid(firstVia->indexOf("branch=") + 7).split(';').first();
+            const QByteArray branch = "z9hG4bK" + QCryptographicHash::hash(below, QCryptographicHash::Md5).toHex();
+            lines.insert(firstVia - lines.begin(),
+                         "Via: SIP/2.0/UDP 127.0.0.1:" + QByteArray::number(socket.localPort()) + ";branch=" + branch);
+            to = method == "REGISTER" ? m_registrar : m_callee;
+        } else {
+            // An answer: our Via goes, and it follows the next one back. Some peers write all of them
+            // on one line, comma-separated.
+            const qsizetype ours = firstVia - lines.begin();
+            QList<QByteArray> values = firstVia->mid(firstVia->indexOf(':') + 1).split(',');
+            values.removeFirst();
+            if (values.isEmpty())
+                lines.removeAt(ours);
+            else
+                lines[ours] = "Via:" + values.join(',');
+            if (ours >= lines.size() || !isVia(lines.at(ours)))
+                continue;
+            const QByteArray sentBy = lines.at(ours).mid(lines.at(ours).indexOf(':') + 1).trimmed().split(' ').value(1);
+            const QByteArray hostPort = sentBy.split(';').first().split(',').first();
+            to = quint16(hostPort.mid(hostPort.lastIndexOf(':') + 1).toUInt());
+        }
+        if (to != 0)
+            socket.writeDatagram(lines.join("\r\n") + "\r\n\r\n" + body, QHostAddress::LocalHost, to);
+    }
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+// The far ends of the SIP line's tests, all on the loopback interface: a second baresip that answers
+// (or refuses) calls, SIPp playing a registrar, provider or gateway, and a forwarder that stands for a
+// provider's server, sending registrations to the registrar and calls to the callee.
+#include "telephony/Netstring.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+quint16 FreeTcpPort();
+quint16 FreeUdpPort();
+
+inline QString Text(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+// The number the callee answers unless told another.
+inline const QString CalleeNumber = QStringLiteral("95105");
+// The account the registrar knows, and its password, with characters that an account line or an
+// unquoted settings value would cut: the password is taken as written.
+inline const QString AccountUser = QStringLiteral("velmora");
+inline const QString RegistrarPassword = QStringLiteral("p4ss;w0rd \"x\",y");
+
+// The callee: a second baresip on the loopback interface, answering calls to its number at once (or
+// leaving them to the test), recording what it hears, and telling the test its events. It says "D"
+// once, 2.5 s after it answers; one that keeps speaking says it every 3 s.
+class Callee
+{
+public:
+    bool start(bool autoAnswer, const QString& number = CalleeNumber, bool keepsSpeaking = false);
+    ~Callee();
+
+    quint16 port() const { return m_port; }
+    qint64 processId() const { return m_process.processId(); }
+    const QStringList& events() const { return m_events; }
+    // The keys it heard as telephone events.
+    const QString& telephoneEventKeys() const { return m_keys; }
+    // When each of those keys arrived here, in ms of the test's clock (for the figures, not the verdict).
+    const QList<qint64>& telephoneEventTimes() const { return m_keyTimes; }
+
+    void command(const char* name, const QString& params = {});
+    // From now on a call that rings is refused at once (486 Busy Here), while the test is busy elsewhere.
+    void refuseCalls() { m_refuses = true; }
+
+    // What it heard of the last call; the file is whole once the call has ended.
+    std::vector<std::int16_t> heard() const;
+
+private:
+    QString recordings() const { return m_folder.filePath(Text("calls")); }
+    QString source() const { return m_folder.filePath(Text("source.wav")); }
+    bool writeSource(bool keepsSpeaking) const;
+    void read();
+
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    QTcpSocket m_control;
+    NetstringReader m_reader;
+    quint16 m_port = 0;
+    QStringList m_events;
+    QString m_keys;
+    QList<qint64> m_keyTimes;
+    QElapsedTimer m_clock;
+    bool m_refuses = false;
+};
+
+// SIPp on the loopback interface, as the server. Its log is shown when a test fails.
+class Registrar
+{
+public:
+    // registrar.xml for AccountUser with RegistrarPassword, granting a registration for the given seconds.
+    bool start(int expires);
+    // Plays scenario with its keys (name, value, name, value…), for up to calls Call-IDs.
+    bool start(const QString& scenario, const QStringList& keys, int calls = 1);
+    ~Registrar();
+
+    quint16 port() const { return m_port; }
+
+private:
+    QString log() const { return m_folder.filePath(Text("sipp.log")); }
+
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// The speaker of the tests: an ALSA device, velmora_speaker in the configuration at configPath(), that
+// hands what it plays to the test through a pipe. The device has no clock of its own, so the test
+// reads at twice the line's pace and no faster, which paces the player. Set ALSA_CONFIG_PATH to it
+// while the line opens; it must outlive the line's call.
+class Speaker
+{
+public:
+    Speaker();
+    ~Speaker();
+    QString configPath() const { return m_folder.filePath(Text("asound.conf")); }
+    // What was played that is not silence (the player fills the gaps with silence), up to now.
+    std::vector<std::int16_t> heard() const;
+
+private:
+    void read(int pipe);
+
+    QTemporaryDir m_folder;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    mutable std::atomic<bool> m_drain{false};
+    mutable std::atomic<bool> m_drained{false};
+    mutable std::mutex m_lock;
+    std::vector<std::int16_t> m_heard;
+};
+
+// A provider's server as the line sees it, over UDP: a stateless forwarder that sends REGISTER to the
+// registrar's port and every other request to the callee's, and the answers back the way they came.
+// Requests within a call go between the two ends directly, as no Record-Route asks otherwise. It runs
+// on a thread of its own, as the line's open holds the test's thread until the registrar answers.
+class Forwarder
+{
+public:
+    bool start(quint16 registrarPort, quint16 calleePort);
+    ~Forwarder();
+    quint16 port() const { return m_port; }
+    // The methods of the requests it forwarded, in order.
+    QStringList requests() const;
+
+private:
+    void run(QUdpSocket& socket);
+    void forward(QUdpSocket& socket);
+
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_lock;
+    quint16 m_port = 0;
+    quint16 m_registrar = 0;
+    quint16 m_callee = 0;
+    QStringList m_requests;
+};

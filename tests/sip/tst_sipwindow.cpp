@@ -1,0 +1,270 @@
+// The SIP line through the main window, as a user meets it, on the loopback interface: an account the
+// registrar refuses, calls that do not get through, keys on a line whose call has ended, and the road
+// of a booking through a provider's server to a callee that speaks, judged by what the callee heard.
+#include "SipPeers.h"
+#include "app/Startup.h"
+#include "app/pMain.h"
+#include "app/pPublic.h"
+#include "common/LineAudio.h"
+#include "common/TestFolder.h"
+#include "passengers/PassengerRow.h"
+#include "platform/ListView.h"
+#include "platform/Settings.h"
+#include "telephony/UboxU.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The last message box's text.
+QString LastMessage(TestFolder& folder)
+{
+    const QList<ScriptedDialogs::Request> shown = folder.dialogs().messages();
+    return shown.isEmpty() ? QString() : shown.last().text;
+}
+
+}
+
+class TestSipWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        for (const char* program : {"baresip", "sipp"}) {
+            if (QStandardPaths::findExecutable(Text(program)).isEmpty())
+                QFAIL("baresip or sipp is not installed: scripts/install-deps installs them");
+        }
+    }
+
+    // As the window's close would, which the test's shut-down leaves out.
+    void cleanup()
+    {
+        ubox_close();
+        ShutDown();
+    }
+
+    // A refused account does not open: the warning says so, with the registrar's answer and the setting
+    // to check, and the line stays closed.
+    void aRefusedAccountDoesNotOpen()
+    {
+        TestFolder folder;
+        TfrmMain* main = folder.startMainWindow();
+        QVERIFY(main);
+        Registrar registrar;
+        QVERIFY(registrar.start(600));
+        useLine({{Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(registrar.port())},
+                 {Text("Sip/Password"), Text("not-the-password")}});
+        main->Connect_->click();
+        QVERIFY(!UboxOpened);
+        const QString shown = LastMessage(folder);
+        QVERIFY2(shown.contains(Text("403 Forbidden")) && shown.contains(Text("Sip/Password")), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("成功")));
+        QCOMPARE(main->Connect_->text(), QStringLiteral("打开语音盒通讯"));
+    }
+
+    // A quick-dial run whose call does not get through: the monitor says why, nothing after it is listed
+    // as dialed, and keys pressed afterwards place no call; a box says why and names the setting.
+    void aCallThatFailsSaysWhy_data()
+    {
+        QTest::addColumn<bool>("calleeThere");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("busy") << true << QStringLiteral("呼叫失败: 对方忙 (486");
+        QTest::newRow("unreachable") << false << QStringLiteral("呼叫失败: 无法连接对方");
+    }
+
+    void aCallThatFailsSaysWhy()
+    {
+        QFETCH(bool, calleeThere);
+        QFETCH(QString, reason);
+        TestFolder folder;
+        TfrmMain* main = folder.startMainWindow();
+        QVERIFY(main);
+        AddGroup(folder, QStringLiteral("京沪"), QStringLiteral("K1234"));
+        main->GetGroupList();
+        main->FollowSelectedGroup();
+        Callee callee;
+        quint16 port = FreeTcpPort();
+        if (calleeThere) {
+            QVERIFY(callee.start(false));
+            callee.refuseCalls();
+            port = callee.port();
+        }
+        // Over TCP, nobody there is known at once rather than after the retransmissions.
+        useLine({{Text("Sip/Peer"), Text("127.0.0.1:") + QString::number(port)},
+                 {Text("Sip/Transport"), calleeThere ? Text("udp") : Text("tcp")},
+                 {Text("Sip/Callable"), Text("^") + CalleeNumber + Text("$")}});
+        main->Connect_->click();
+        QVERIFY(UboxOpened);
+        QTRY_VERIFY_WITH_TIMEOUT(UboxHandle != 0, 5000);
+
+        main->ShowDigit_->setPlainText(CalleeNumber + Text("{5}1{1}2"));
+        main->Playing_->click();
+        const QString monitor = main->Monitor_->toPlainText();
+        QVERIFY2(monitor.contains(QStringLiteral("拨号:") + CalleeNumber), qPrintable(monitor));
+        QVERIFY2(monitor.contains(reason), qPrintable(monitor));
+        QVERIFY2(!monitor.contains(QStringLiteral("拨号:1")) && !monitor.contains(QStringLiteral("拨号:2")),
+                 qPrintable(monitor));
+        QCOMPARE(callee.events().count(Text("CALL_INCOMING")), calleeThere ? 1 : 0);
+
+        // A trip key that would dial at once: the line is idle, so the key is no number to call.
+        folder.dialogs().clear();
+        main->chkKeyPlaying->setChecked(true);
+        main->TB1_->click();
+        const QString shown = LastMessage(folder);
+        QVERIFY2(shown.contains(Text("Sip/Callable")), qPrintable(shown));
+        QTest::qWait(500);
+        QCOMPARE(callee.events().count(Text("CALL_INCOMING")), calleeThere ? 1 : 0);
+    }
+
+    // The road of a booking over SIP: the account registers through the provider's server (the
+    // registrar checks its digest), the booking line is called and heard, the trip keys and a batch of
+    // two passengers go into the call, the order number is confirmed with its recording. The callee
+    // decodes the exact keys, with the batch's waits between them; the recording and the speaker hold
+    // what the callee said.
+    void aBookingOverTheSipLine_data()
+    {
+        QTest::addColumn<QString>("dtmf");
+        QTest::newRow("telephone events") << Text("rfc4733");
+        QTest::newRow("in-band") << Text("inband");
+    }
+
+    void aBookingOverTheSipLine()
+    {
+        QFETCH(QString, dtmf);
+        const bool inBand = dtmf == Text("inband");
+        TestFolder folder;
+        TfrmMain* main = folder.startMainWindow();
+        QVERIFY(main);
+        AddGroup(folder, QStringLiteral("京沪"), QStringLiteral("K1234"), 215, 3, 17);
+        folder.exec(QStringLiteral(
+            "insert into _Customer(Seq,CustomerName,CardID,uGroup) select 1,'甲','110105198001010011',1"));
+        folder.exec(QStringLiteral(
+            "insert into _Customer(Seq,CustomerName,CardID,uGroup) select 2,'乙','11010519800101002x',1"));
+        folder.exec(QStringLiteral("insert into _AreaNumber(CodeID,Tagname) select '010','北京'"));
+        main->GetGroupList();
+        main->FollowSelectedGroup();
+        QCOMPARE(main->RzListView_->count(), 2);
+
+        const QString bookingLine = Text("01095105105");
+        Callee callee;
+        QVERIFY(callee.start(true, bookingLine, true));
+        Registrar registrar;
+        QVERIFY(registrar.start(600));
+        Forwarder provider;
+        QVERIFY(provider.start(registrar.port(), callee.port()));
+        useLine({{Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(provider.port())},
+                 {Text("Sip/Password"), RegistrarPassword},
+                 {Text("Sip/Dtmf"), dtmf},
+                 {Text("Sip/Speaker"), Text("velmora_speaker")}});
+        Speaker speaker;
+        const QByteArray alsa = qgetenv("ALSA_CONFIG_PATH");
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(speaker.configPath()));
+        main->Connect_->click();
+        qputenv("ALSA_CONFIG_PATH", alsa);
+        QVERIFY2(UboxOpened, qPrintable(LastMessage(folder)));
+        QTRY_VERIFY_WITH_TIMEOUT(UboxHandle != 0, 5000);
+        QCOMPARE(provider.requests().value(0), Text("REGISTER"));
+
+        // The booking line, then the trip keys once its voice has asked for them.
+        main->CodeID_->setText(QStringLiteral("010"));
+        main->CodeIDExit_(main->CodeID_);
+        main->CALLNUMBER_->click();
+        QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_ESTABLISHED")), 5000);
+        QVERIFY(provider.requests().contains(Text("INVITE")));
+        QTest::qWait(3000);
+        main->chkKeyPlaying->setChecked(true);
+        main->CustomerCountTxt_->setValue(5);
+        for (QToolButton* key : {main->TB0_, main->TB1_, main->TB2_, main->RzToolButton29, main->RzToolButton30}) {
+            QTest::qWait(300);
+            key->click();
+        }
+        QTest::qWait(3000);
+
+        // The batch answers for both passengers on its timer and then records the call.
+        main->RzToolButton4->click();
+        QTRY_COMPARE_WITH_TIMEOUT(main->RzListView_->item(1).subItem(PassengerRow::Monitor),
+                                  QStringLiteral("完成拨号,并开始录音中..."), 90000);
+        // The line announces the order number meanwhile.
+        QTest::qWait(4000);
+        main->InputOrderID_->setText(QStringLiteral("E20261213"));
+        main->ComfirmOrderID_->click();
+        main->R2Click();
+        QCOMPARE(ListTexts(main->RzListView_, -1), (QStringList{"已订票", "已订票"}));
+        QCOMPARE(ListTexts(main->RzListView_, PassengerRow::Mark), (QStringList{"有", "有"}));
+        const Wav recording = ReadWav(RecordPath + QStringLiteral("E20261213.wav"));
+        QVERIFY2(DecodeDtmf(recording.samples).contains('D'), DecodeDtmf(recording.samples).constData());
+        main->Connect_->click();
+        QVERIFY(!UboxOpened);
+        QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_CLOSED")), 5000);
+
+        const QByteArray trip = "2"
+                                "1234"
+                                "0215"
+                                "3"
+                                "17";
+        const QByteArray cardA = "110105198001010011#";
+        const QByteArray cardB = "11010519800101002*#";
+        const QList<QByteArray> sends{trip, "1", cardA, "1", "1", cardB, "1"};
+        const QByteArray expected = sends.join();
+        // Where each of the batch's sends starts among the keys, and how long before it the line was
+        // to stay quiet: 6 s after the start and after a passenger's closing key, 3 s before the number
+        // and before the closing key. The start itself was the test's.
+        const QList<int> waits{0, 0, 3000, 3000, 6000, 3000, 3000};
+        QList<qint64> starts;
+        QList<qint64> ends;
+        if (inBand) {
+            // The callee's file is whole a moment after the call closed.
+            QTRY_COMPARE_WITH_TIMEOUT(DecodeDtmf(callee.heard()), expected, 5000);
+            const std::vector<std::int16_t> heard = callee.heard();
+            for (const std::int64_t at : ToneOnsetsMs(heard, 256))
+                starts.append(at);
+            for (const std::int64_t at : ToneEndsMs(heard, 256))
+                ends.append(at);
+        } else {
+            QCOMPARE(callee.telephoneEventKeys().toLatin1(), expected);
+            starts = callee.telephoneEventTimes();
+            // A key's event lasts its tone; only its start is reported.
+            ends = starts;
+        }
+        QCOMPARE(starts.size(), expected.size());
+        qsizetype first = 0;
+        for (qsizetype send = 0; send < sends.size(); ++send) {
+            if (waits.at(send) > 0) {
+                const qint64 quiet = starts.at(first) - ends.at(first - 1);
+                // The far end's clock is not the line's: allow it a tenth of a second.
+                QVERIFY2(
+                    quiet >= waits.at(send) - 100,
+                    qPrintable(QStringLiteral("send %1 came %2 ms after the keys before it").arg(send).arg(quiet)));
+            }
+            first += sends.at(send).size();
+        }
+        // What the callee said was heard on the speaker.
+        QVERIFY(DecodeDtmf(speaker.heard()).contains('D'));
+    }
+
+private:
+    // Velmora.ini of the program's folder for the SIP line with these keys, beside what the folder holds already.
+    static void useLine(const QList<std::pair<QString, QString>>& keys)
+    {
+        QSettings settings(Settings::FilePath(), QSettings::IniFormat);
+        settings.setValue(Text("VoiceBox/Backend"), Text("sip"));
+        settings.setValue(Text("Sip/Listen"), Text("127.0.0.1:") + QString::number(FreeUdpPort()));
+        // No test sounds on the machine's own device.
+        settings.setValue(Text("Sip/Speaker"), Text("none"));
+        for (const auto& [key, value] : keys)
+            settings.setValue(key, value);
+    }
+};
+
+QTEST_MAIN(TestSipWindow)
+#include "tst_sipwindow.moc"
