@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
@@ -35,6 +36,24 @@ quint16 FreeUdpPort()
 {
     QUdpSocket socket;
     return socket.bind(QHostAddress::LocalHost, 0) ? socket.localPort() : 0;
+}
+
+QSet<quint16> UdpPortsBound()
+{
+    QSet<quint16> ports;
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        QFile file(Text(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine();
+        while (!file.atEnd()) {
+            // Field 2 is the local address and port, in hexadecimal.
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() > 1)
+                ports.insert(quint16(fields.at(1).split(':').last().toUInt(nullptr, 16)));
+        }
+    }
+    return ports;
 }
 
 bool Callee::start(bool autoAnswer, const QString& number, bool keepsSpeaking)
@@ -154,24 +173,43 @@ bool Registrar::start(int expires)
 
 bool Registrar::start(const QString& scenario, const QStringList& keys, int calls)
 {
-    m_port = FreeUdpPort();
-    const quint16 control = FreeUdpPort();
-    if (!m_folder.isValid() || m_port == 0 || control == 0)
-        return false;
-    m_process.setProgram(QStandardPaths::findExecutable(Text("sipp")));
-    // As the server, on the loopback interface only.
-    QStringList arguments = Text("-i 127.0.0.1 -mi 127.0.0.1 -bind_local -t u1 -nostdin").split(u' ');
-    arguments << Text("-m") << QString::number(calls);
-    arguments << Text("-sf") << scenario << Text("-p") << QString::number(m_port) << Text("-cp")
-              << QString::number(control);
-    for (qsizetype i = 0; i + 1 < keys.size(); i += 2)
-        arguments << Text("-key") << keys.at(i) << keys.at(i + 1);
-    m_process.setArguments(arguments);
-    m_process.setWorkingDirectory(m_folder.path());
-    m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.setStandardErrorFile(log());
-    m_process.start(QIODevice::ReadOnly);
-    return m_process.waitForStarted(5000);
+    // A port found free may be taken by another program before SIPp binds it; SIPp then ends at once,
+    // and starts again on other ports.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QUdpSocket sip;
+        QUdpSocket control;
+        if (!m_folder.isValid() || !sip.bind(QHostAddress::LocalHost, 0) || !control.bind(QHostAddress::LocalHost, 0))
+            return false;
+        m_port = sip.localPort();
+        const quint16 controlPort = control.localPort();
+        sip.close();
+        control.close();
+        m_process.setProgram(QStandardPaths::findExecutable(Text("sipp")));
+        // As the server, on the loopback interface only.
+        QStringList arguments = Text("-i 127.0.0.1 -mi 127.0.0.1 -bind_local -t u1 -nostdin").split(u' ');
+        arguments << Text("-m") << QString::number(calls);
+        arguments << Text("-sf") << scenario << Text("-p") << QString::number(m_port) << Text("-cp")
+                  << QString::number(controlPort);
+        for (qsizetype i = 0; i + 1 < keys.size(); i += 2)
+            arguments << Text("-key") << keys.at(i) << keys.at(i + 1);
+        m_process.setArguments(arguments);
+        m_process.setWorkingDirectory(m_folder.path());
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(log());
+        m_process.start(QIODevice::ReadOnly);
+        if (!m_process.waitForStarted(5000))
+            return false;
+        QDeadlineTimer deadline(5000);
+        while (m_process.state() == QProcess::Running && !deadline.hasExpired()) {
+            const QSet<quint16> bound = UdpPortsBound();
+            if (bound.contains(m_port) && bound.contains(controlPort))
+                return true;
+            QThread::msleep(20);
+        }
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    return false;
 }
 
 Registrar::~Registrar()

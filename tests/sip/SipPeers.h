@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTcpSocket>
@@ -22,6 +23,8 @@
 
 quint16 FreeTcpPort();
 quint16 FreeUdpPort();
+// The UDP ports that some socket of the machine is bound to.
+QSet<quint16> UdpPortsBound();
 
 inline QString Text(const char* text)
 {

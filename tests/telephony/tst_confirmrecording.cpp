@@ -296,6 +296,11 @@ void TestConfirmRecording::killedAtTheRename()
     environment.insert(QStringLiteral("VELMORA_CONFIRM_IN"), m_folder->path());
     environment.insert(QStringLiteral("VELMORA_KILL_AT_RENAME"), when);
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELMORA_KILL_AT_RENAME_LIBRARY));
+    // In the sanitizer build the runtime would refuse to start behind a preloaded library.
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer +
+                                                           (sanitizer.isEmpty() ? QString() : QStringLiteral(":")) +
+                                                           QStringLiteral("verify_asan_link_order=0"));
     program.setProcessEnvironment(environment);
     program.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(program.waitForFinished(120000));
