@@ -224,6 +224,9 @@ private slots:
     void cleanup()
     {
         ubox_close();
+        // What the line wrote of a test that failed, to tell a slow stack from a wrong one.
+        if (QTest::currentTestFailed())
+            qWarning("sip.log:\n%s", qPrintable(SipLogText()));
         SetApplicationFolderOverride(QString());
     }
 
