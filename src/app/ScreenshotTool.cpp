@@ -1,6 +1,9 @@
-// Renders the main window, or the group window over it, offscreen into a PNG, for the README and the
+// Renders the main window, or a window or box over it, offscreen into a PNG, for the README and the
 // user guide.
-// Usage: velmora-screenshot [--group-admin] [--size WxH] <out.png>
+// Usage: velmora-screenshot [--group-admin | --sip-busy | --sip-refused] [--size WxH] <out.png>
+//   --group-admin  the group window
+//   --sip-busy     the right-hand panel after a SIP call that got a busy answer: the monitor says why
+//   --sip-refused  the warning box of a SIP account the registrar refused at open
 
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
@@ -10,11 +13,19 @@
 #include "data/pADOMain.h"
 #include "groups/pGroupAdmin.h"
 #include "platform/AppFolder.h"
+#include "platform/QtDialogs.h"
 #include "platform/ScriptedDialogs.h"
+#include "telephony/SipLineState.h"
+#include "telephony/UboxU.h"
+#include "telephony/VoiceBoxTexts.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace {
 // A small trip with a few passengers, so the picture shows a list as the user sees it.
@@ -39,6 +50,29 @@ void addSampleData()
         q.execute();
     }
 }
+
+enum class Picture { MainWindow, GroupAdmin, SipBusy, SipRefused };
+
+// The line open and a call to the booking line answered busy: the window writes the line's reason
+// to the monitor, as it does on the busy tone.
+QWidget* showSipBusy(TfrmMain* main)
+{
+    main->Connect_->click();
+    main->MonitorMessage(SipLineState::callFailure(QStringLiteral("486 Busy Here")));
+    return main->PanelRight_;
+}
+
+// The warning the window shows when the registrar refuses the account, in the Qt box the program
+// shows; it is grabbed without running its loop, so it is owned here.
+std::unique_ptr<QMessageBox> sipRefusedBox(TfrmMain* main)
+{
+    const QString reason = SipLineState::registrationFailure(QStringLiteral("403 Forbidden"));
+    auto box = QtDialogs::messageBox(main, QStringLiteral("提示"),
+                                     WithReason(main->ConvertToMsgText(UBOX_ERR_DEVICE_NOT_FOUND), reason),
+                                     MsgIcon::Warning, MsgButtons::Ok);
+    box->show();
+    return box;
+}
 }
 
 int main(int argc, char* argv[])
@@ -48,8 +82,20 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The boxes' buttons in Chinese, as the program has them.
+    QtDialogs::installChineseQtTexts();
     QStringList args = QApplication::arguments().mid(1);
-    const bool groupAdmin = args.removeAll(QStringLiteral("--group-admin")) > 0;
+    Picture picture = Picture::MainWindow;
+    const std::pair<QString, Picture> modes[] = {{QStringLiteral("--group-admin"), Picture::GroupAdmin},
+                                                 {QStringLiteral("--sip-busy"), Picture::SipBusy},
+                                                 {QStringLiteral("--sip-refused"), Picture::SipRefused}};
+    int modeCount = 0;
+    for (const auto& [flag, mode] : modes) {
+        if (args.removeAll(flag) > 0) {
+            picture = mode;
+            ++modeCount;
+        }
+    }
     // The main window's size: a laptop's screen, or the room left on it by a task bar.
     QSize size(1366, 768);
     const qsizetype sizeAt = args.indexOf(QStringLiteral("--size"));
@@ -58,8 +104,9 @@ int main(int argc, char* argv[])
         size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
         args.remove(sizeAt, 2);
     }
-    if (args.size() != 1 || size.isEmpty()) {
-        std::fprintf(stderr, "usage: velmora-screenshot [--group-admin] [--size WxH] <out.png>\n");
+    if (args.size() != 1 || size.isEmpty() || modeCount > 1) {
+        std::fprintf(stderr,
+                     "usage: velmora-screenshot [--group-admin | --sip-busy | --sip-refused] [--size WxH] <out.png>\n");
         return 2;
     }
     QTemporaryDir folder;
@@ -75,16 +122,30 @@ int main(int argc, char* argv[])
     main->showNormal();
     main->resize(size);
     QApplication::processEvents();
-    QWidget* window = main;
-    if (groupAdmin) {
-        window = GroupAdminWindow(main);
-        window->show();
-        QApplication::processEvents();
+    QWidget* shown = main;
+    std::unique_ptr<QMessageBox> box;
+    switch (picture) {
+    case Picture::MainWindow: break;
+    case Picture::GroupAdmin:
+        shown = GroupAdminWindow(main);
+        shown->show();
+        break;
+    case Picture::SipBusy: shown = showSipBusy(main); break;
+    case Picture::SipRefused:
+        box = sipRefusedBox(main);
+        shown = box.get();
+        break;
     }
-    if (!window->grab().save(args[0])) {
+    QApplication::processEvents();
+    // Without an alpha channel, as a screen shows it; a panel's grab would carry one.
+    const bool saved = shown->grab().toImage().convertToFormat(QImage::Format_RGB32).save(args[0]);
+    box.reset();
+    // The line the busy picture opened closes, as the window's close would close it.
+    ubox_close();
+    ShutDown();
+    if (!saved) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(args[0]));
         return 1;
     }
-    ShutDown();
     return 0;
 }

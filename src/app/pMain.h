@@ -108,6 +108,8 @@ public:
     void RzToolButton1Click(QObject* Sender = nullptr);
     void RzToolButton3Click(QObject* Sender = nullptr);
     void Num1Click_(QObject* Sender = nullptr);
+    // Appends "[hh:mm:ss] " + message to the monitor box, shows its last line and returns the line.
+    QString MonitorMessage(const QString& message);
     void Dial_Single(int key);
     void RzToolButton2Click(QObject* Sender = nullptr);
     void RzToolButton5Click(QObject* Sender = nullptr);
@@ -272,8 +274,6 @@ private:
 
     // Dialing (telephony/DialingCommands.cpp).
     friend class QuickDialWindowHost;
-    // Appends "[hh:mm:ss] " + message to the monitor box, shows its last line and returns the line.
-    QString MonitorMessage(const QString& message);
     // Loads a dial string into the quick-dial window under a title, in the given alignment and size.
     void LoadDialString(const QString& title, const QString& text, Qt::Alignment alignment, int pointSize);
     void EndQuickDialRun();

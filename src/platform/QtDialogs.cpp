@@ -21,8 +21,8 @@ bool QtDialogs::installChineseQtTexts()
     return QCoreApplication::installTranslator(translator);
 }
 
-MsgAnswer QtDialogs::message(QWidget* owner, const QString& caption, const QString& text, MsgIcon icon,
-                             MsgButtons buttons)
+std::unique_ptr<QMessageBox> QtDialogs::messageBox(QWidget* owner, const QString& caption, const QString& text,
+                                                   MsgIcon icon, MsgButtons buttons)
 {
     QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
     switch (icon) {
@@ -33,10 +33,17 @@ MsgAnswer QtDialogs::message(QWidget* owner, const QString& caption, const QStri
     case MsgIcon::Error: qtIcon = QMessageBox::Critical; break;
     }
     const auto qtButtons = buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
-    QMessageBox box(qtIcon, caption, text, qtButtons, owner);
+    auto box = std::make_unique<QMessageBox>(qtIcon, caption, text, qtButtons, owner);
     if (buttons == MsgButtons::YesNo)
-        box.setDefaultButton(QMessageBox::Yes);
-    switch (box.exec()) {
+        box->setDefaultButton(QMessageBox::Yes);
+    return box;
+}
+
+MsgAnswer QtDialogs::message(QWidget* owner, const QString& caption, const QString& text, MsgIcon icon,
+                             MsgButtons buttons)
+{
+    const std::unique_ptr<QMessageBox> box = messageBox(owner, caption, text, icon, buttons);
+    switch (box->exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;
     case QMessageBox::Ok: return MsgAnswer::Ok;

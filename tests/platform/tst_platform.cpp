@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -42,6 +43,8 @@ private slots:
     void listSelectionAndCheckMarks();
     void dialogsSpeakChinese_data();
     void dialogsSpeakChinese();
+    void messageBoxAsShown_data();
+    void messageBoxAsShown();
 };
 
 void TestPlatform::qtFilter_data()
@@ -379,6 +382,49 @@ void TestPlatform::dialogsSpeakChinese()
     QCOMPARE(shownButtons, buttons);
     if (!label.isEmpty())
         QVERIFY2(shownLabels.contains(label), qPrintable(shownLabels.join(QLatin1Char('|'))));
+}
+
+// The box message() shows, before its loop runs: the caller's caption and text, the icon asked for, the
+// buttons and which one Enter presses.
+void TestPlatform::messageBoxAsShown_data()
+{
+    QTest::addColumn<MsgIcon>("icon");
+    QTest::addColumn<MsgButtons>("buttons");
+    QTest::addColumn<QMessageBox::Icon>("qtIcon");
+    QTest::addColumn<QMessageBox::StandardButtons>("qtButtons");
+    QTest::addColumn<QMessageBox::StandardButton>("defaultButton");
+    const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+    // clang-format off
+    QTest::newRow("none") << MsgIcon::None << MsgButtons::Ok << QMessageBox::NoIcon
+                          << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::NoButton;
+    QTest::newRow("information") << MsgIcon::Information << MsgButtons::Ok << QMessageBox::Information
+                                 << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::NoButton;
+    QTest::newRow("warning") << MsgIcon::Warning << MsgButtons::Ok << QMessageBox::Warning
+                             << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::NoButton;
+    QTest::newRow("question") << MsgIcon::Question << MsgButtons::YesNo << QMessageBox::Question << yesNo
+                              << QMessageBox::Yes;
+    QTest::newRow("error") << MsgIcon::Error << MsgButtons::YesNo << QMessageBox::Critical << yesNo
+                           << QMessageBox::Yes;
+    // clang-format on
+}
+
+void TestPlatform::messageBoxAsShown()
+{
+    QFETCH(MsgIcon, icon);
+    QFETCH(MsgButtons, buttons);
+    QFETCH(QMessageBox::Icon, qtIcon);
+    QFETCH(QMessageBox::StandardButtons, qtButtons);
+    QFETCH(QMessageBox::StandardButton, defaultButton);
+    QWidget owner;
+    const std::unique_ptr<QMessageBox> box =
+        QtDialogs::messageBox(&owner, QStringLiteral("提示"), QStringLiteral("第一行\r\n第二行"), icon, buttons);
+    QCOMPARE(box->parentWidget(), &owner);
+    QCOMPARE(box->windowTitle(), QStringLiteral("提示"));
+    QCOMPARE(box->text(), QStringLiteral("第一行\r\n第二行"));
+    QCOMPARE(box->icon(), qtIcon);
+    QCOMPARE(box->standardButtons(), qtButtons);
+    QCOMPARE(box->standardButton(box->defaultButton()), defaultButton);
+    QVERIFY(!box->isVisible());
 }
 
 #include "tst_platform.moc"
