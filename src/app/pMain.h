@@ -227,7 +227,6 @@ public:
     FileDialogOptions SaveDialogVoice_;
 
     SqlQuery MSQueryTmp;
-    SqlQuery MSQueryTmp6;
     SqlQuery MSQueryData;
 
     QList<QIcon> ImageList16;
