@@ -35,7 +35,6 @@ public:
 private:
     TfrmMain& m_window;
 };
-
 }
 
 void TfrmMain::CALLNUMBERClick_(QObject*)
