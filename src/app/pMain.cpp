@@ -24,7 +24,6 @@ TfrmMain* frmMain = nullptr;
 TfrmMain::TfrmMain(QWidget* parent)
     : QMainWindow(parent),
       MSQueryTmp(AppConnection()),
-      MSQueryTmp6(AppConnection()),
       MSQueryData(AppConnection()),
       ImageList16(MakeImageList16()),
       ImageList24(MakeImageList24())

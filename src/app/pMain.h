@@ -229,7 +229,6 @@ public:
     FileDialogOptions SaveDialogVoice_;
 
     SqlQuery MSQueryTmp;
-    SqlQuery MSQueryTmp6;
     SqlQuery MSQueryData;
 
     QList<QIcon> ImageList16;

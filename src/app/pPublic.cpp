@@ -80,7 +80,7 @@ bool IsNumberText(const QString& text)
     return true;
 }
 
-QStringList SplitText(const QString& text, const QString& delimiter, int max)
+QStringList SplitText(const QString& text, const QString& delimiter, int max, const std::function<void()>& pump)
 {
     QStringList list;
     QString rest = text;
@@ -92,7 +92,8 @@ QStringList SplitText(const QString& text, const QString& delimiter, int max)
                 break;
             ++n;
         }
-        QCoreApplication::processEvents();
+        if (pump)
+            pump();
         list << rest.left(pos);
         rest = rest.mid(pos + delimiter.size());
         pos = rest.indexOf(delimiter);

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // Application globals. They live for the whole run and belong to no window.
 extern QString AppTitle;         // "Velmora"
@@ -31,8 +32,10 @@ QString FormatFileVersion(const QString& version);
 bool IsNumberText(const QString& text);
 
 // Cuts text at every delimiter, at most max times when max > 0; the rest is the last entry.
-// Pending events are handled once for every part cut off.
-QStringList SplitText(const QString& text, const QString& delimiter, int max);
+// pump runs once for every part cut off (an empty one does nothing). The pump only keeps the window
+// live while a huge text is cut: a caller in a window hands it its own way of handling pending events,
+// and any handler of the program may run inside it then.
+QStringList SplitText(const QString& text, const QString& delimiter, int max, const std::function<void()>& pump);
 
 // The text between the first start marker and the first stop marker after it.
 // An empty start means from the beginning; an empty stop means to the end.

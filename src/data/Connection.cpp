@@ -16,12 +16,6 @@ void Connection::Closer::operator()(sqlite3* db) const
 Connection::Connection() = default;
 Connection::~Connection() = default;
 
-namespace {
-// How long a statement waits for another copy of the program to finish its write before giving up.
-constexpr int BusyTimeoutMs = 5000;
-
-}
-
 DatabaseError EngineError(const QString& text, int rc)
 {
     const int primary = rc & 0xff;
@@ -105,7 +99,7 @@ void Connection::openFile(const QString& path, const QString& password, int flag
         m_db.reset();
         throw DatabaseError(DatabaseFileProblem(path, true, false));
     }
-    sqlite3_busy_timeout(raw, BusyTimeoutMs);
+    sqlite3_busy_timeout(raw, m_busyTimeoutMs);
     const QByteArray key = password.toUtf8();
     if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
         fail();
@@ -119,6 +113,13 @@ void Connection::openFile(const QString& path, const QString& password, int flag
         m_db.reset();
         throw;
     }
+}
+
+void Connection::setBusyTimeout(int ms)
+{
+    m_busyTimeoutMs = ms;
+    if (m_db)
+        sqlite3_busy_timeout(m_db.get(), ms);
 }
 
 void Connection::open(const QString& path, const QString& password)

@@ -5,6 +5,9 @@
 
 struct sqlite3;
 
+// How long the program's statements wait for another copy of the program that holds the database.
+inline constexpr int DefaultBusyTimeoutMs = 5000;
+
 // The one connection to the encrypted database file. Errors throw DatabaseError with the engine's text.
 class Connection
 {
@@ -20,6 +23,9 @@ public:
     // waits a few seconds for another copy of the program that holds the database, then throws with
     // a text that says so.
     void open(const QString& path, const QString& password);
+    // How long a statement waits for another copy of the program to finish its write before it throws;
+    // DefaultBusyTimeoutMs unless set. Holds for the open database and for later opens.
+    void setBusyTimeout(int ms);
     // Creates a new database file encrypted with password; throws when the file exists already.
     void create(const QString& path, const QString& password);
     void close();
@@ -47,6 +53,7 @@ private:
     void openFile(const QString& path, const QString& password, int flags);
 
     std::unique_ptr<sqlite3, Closer> m_db;
+    int m_busyTimeoutMs = DefaultBusyTimeoutMs;
 };
 
 // An error of the engine with its text and result code; for a database another copy holds, a full

@@ -36,9 +36,14 @@ BatchTick BatchTickFor(int step, int tick, const QString& card)
     return result;
 }
 
+QString CardKeys(const QString& card)
+{
+    return card.toUpper().replace(QLatin1Char('X'), QLatin1Char('*'));
+}
+
 QString CardDialString(const QString& card)
 {
-    return card.toUpper().replace(QLatin1Char('X'), QLatin1Char('*')) + QLatin1Char('#');
+    return CardKeys(card) + QLatin1Char('#');
 }
 
 std::optional<QString> BatchStopText(int eventCode)

@@ -43,7 +43,9 @@ struct BatchTick
 };
 BatchTick BatchTickFor(int step, int tick, const QString& card);
 
-// An ID-card number as the line takes it: capitals, every "X" as "*", closed by "#".
+// An ID-card number as the line takes it: capitals, every "X" as "*" (the key the line reads for it).
+QString CardKeys(const QString& card);
+// The same keys closed by "#", as the batch sends them.
 QString CardDialString(const QString& card);
 
 // Why a batch stopped on its own, as the row and the monitor say it; none for an event that does not

@@ -42,7 +42,8 @@ bool HasWaits(const QString& text)
 
 bool RunQuickDial(const QString& text, QuickDialHost& host)
 {
-    const QStringList segments = SplitText(text, WaitClose, MaxSegments);
+    // The window's handlers run only through the host, the cutting included.
+    const QStringList segments = SplitText(text, WaitClose, MaxSegments, [&host] { host.processEvents(); });
     for (const QString& part : segments) {
         host.processEvents();
         if (host.isEnding())

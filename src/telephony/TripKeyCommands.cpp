@@ -7,6 +7,8 @@
 #include "passengers/PassengerRow.h"
 #include "platform/Dialogs.h"
 #include "platform/ListView.h"
+#include "telephony/BatchDialing.h"
+#include "telephony/TripKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,16 +35,6 @@ public:
 private:
     TfrmMain& m_window;
 };
-
-// A train number as the booking line takes it: its digits in their order (K1234 gives 1234).
-QString TrainDigits(const QString& train)
-{
-    QString digits;
-    for (const QChar c : train)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits += c;
-    return digits;
-}
 }
 
 void TfrmMain::CALLNUMBERClick_(QObject*)
@@ -109,16 +101,13 @@ void TfrmMain::TB0Click_(QObject* Sender)
     ListModel* model = RzListView_->model();
     for (int row = 0; row < model->count(); ++row)
         model->setChecked(row, false);
-    const int wanted = CustomerCountTxt_->value();
-    int count = 0;
-    for (int row = 0; row < model->count() && count < wanted; ++row) {
-        if (model->item(row).caption != QStringLiteral("未处理"))
-            continue;
+    const QList<int> rows = FirstUnprocessedRows(*model, CustomerCountTxt_->value());
+    for (const int row : rows) {
         model->setChecked(row, true);
-        if (count == 0)
+        if (row == rows.first())
             RzListView_->setSelected(row, true);
-        ++count;
     }
+    const int count = int(rows.size());
     if (count == 0) {
         LoadDialString(TB0_->text(), QStringLiteral("0"), Qt::AlignCenter, 28);
         ShowMessage(this, Prompt, QStringLiteral("没有需要订票的乘客."), MsgIcon::Warning);
@@ -163,8 +152,7 @@ void TfrmMain::RzListViewDblClick_(QObject*)
         return;
     const ListItem& item = RzListView_->item(row);
     const QString title = QStringLiteral("身份证号码 (") + item.subItem(PassengerRow::Name) + QStringLiteral(")");
-    const QString card = item.subItem(PassengerRow::Card).toUpper().replace(QLatin1Char('X'), QLatin1Char('*'));
-    LoadDialString(title, card, Qt::AlignLeft, 18);
+    LoadDialString(title, CardKeys(item.subItem(PassengerRow::Card)), Qt::AlignLeft, 18);
     if (chkKeyPlaying->isChecked())
         PlayingClick_(Playing_);
 }

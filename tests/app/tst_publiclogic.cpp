@@ -94,7 +94,10 @@ void TestPublicLogic::splitText()
     QFETCH(QString, delimiter);
     QFETCH(int, max);
     QFETCH(QStringList, expected);
-    QCOMPARE(SplitText(text, delimiter, max), expected);
+    int pumped = 0;
+    QCOMPARE(SplitText(text, delimiter, max, [&pumped] { ++pumped; }), expected);
+    // Once for every part cut off: all entries but the rest.
+    QCOMPARE(pumped, expected.size() - 1);
 }
 
 void TestPublicLogic::textBetween_data()
@@ -234,17 +237,22 @@ void TestPublicLogic::delayReturnsOnceTimeHasPassed()
 
 void TestPublicLogic::splitTextHandlesEventsPerCut()
 {
+    const auto pump = [] { QCoreApplication::processEvents(); };
     int ran = 0;
     for (int i = 0; i < 2; ++i)
         QTimer::singleShot(0, this, [&] { ++ran; });
     // The first cut handles both pending events.
-    SplitText(QStringLiteral("a}b"), QStringLiteral("}"), 9999);
+    SplitText(QStringLiteral("a}b"), QStringLiteral("}"), 9999, pump);
     QCOMPARE(ran, 2);
     ran = 0;
     QTimer::singleShot(0, this, [&] { ++ran; });
-    SplitText(QStringLiteral("ab"), QStringLiteral("}"), 9999);
+    SplitText(QStringLiteral("ab"), QStringLiteral("}"), 9999, pump);
     QCOMPARE(ran, 0);  // nothing was cut, so no events were handled
+    // Without a pump, cutting handles no events at all.
+    SplitText(QStringLiteral("a}b}c"), QStringLiteral("}"), 9999, {});
+    QCOMPARE(ran, 0);
     QCoreApplication::processEvents();
+    QCOMPARE(ran, 1);
 }
 
 QTEST_GUILESS_MAIN(TestPublicLogic)

@@ -321,24 +321,28 @@ void TestDataLogic::fileProblems()
 
 void TestDataLogic::secondCopyWaits_data()
 {
-    QTest::addColumn<int>("holdMs");  // how long the first copy holds its write
+    QTest::addColumn<int>("releaseMs");  // when the first copy ends its write; -1: once the second gave up
     QTest::addColumn<bool>("stored");
-    QTest::newRow("released while the second waits") << 300 << true;
-    QTest::newRow("held past the wait") << 6500 << false;
+    QTest::newRow("released while the second waits") << 100 << true;
+    QTest::newRow("held past the wait") << -1 << false;
 }
 
 void TestDataLogic::secondCopyWaits()
 {
-    QFETCH(int, holdMs);
+    QFETCH(int, releaseMs);
     QFETCH(bool, stored);
+    // The program waits DefaultBusyTimeoutMs; a shorter wait shows the same rule.
+    m_connection->setBusyTimeout(600);
     const QString path = m_dir->filePath(QStringLiteral("test.db"));
     Connection first;
     first.open(path, QStringLiteral("password"));
     first.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
-    std::thread holder([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-        first.rollback();
-    });
+    std::thread holder;
+    if (releaseMs >= 0)
+        holder = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(releaseMs));
+            first.rollback();
+        });
     QString error;
     try {
         exec(QStringLiteral("insert into _Group(GroupName,TrainNumber,nDate,nFromStation,nToStation) "
@@ -347,7 +351,10 @@ void TestDataLogic::secondCopyWaits()
         error = e.text();
         QCOMPARE(e.code(), SQLITE_BUSY);
     }
-    holder.join();
+    if (holder.joinable())
+        holder.join();
+    else
+        first.rollback();
     QCOMPARE(groups(), stored ? 1 : 0);
     if (!stored)
         QVERIFY2(error.contains(QStringLiteral("database is locked")) &&

@@ -1,5 +1,5 @@
-// The batch's rules without a window: its steps, the card's dial string, the next pending passenger,
-// the call's recording and the order's statement and recording name.
+// The batch's rules without a window: its steps, the card's keys and dial string, the next pending
+// passenger, the call's recording and the order's statement and recording name.
 #include "passengers/PassengerRow.h"
 #include "platform/ListModel.h"
 #include "telephony/BatchDialing.h"
@@ -106,25 +106,37 @@ private slots:
         QTEST(BatchStopText(event).value_or(QString()), "text");
     }
 
+    // The card's keys, as a double click loads them, and the batch's dial string closed by "#".
     void cardDialString_data()
     {
         QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("digits");
         QTest::newRow("digits") << "110105198001010011"
+                                << "110105198001010011"
                                 << "110105198001010011#";
         QTest::newRow("capital X") << "11010519800101001X"
+                                   << "11010519800101001*"
                                    << "11010519800101001*#";
         QTest::newRow("small x") << "11010519800101001x"
+                                 << "11010519800101001*"
                                  << "11010519800101001*#";
+        // Other letters become capitals and stay: the line passes over what is no key.
+        QTest::newRow("other letters") << "a1x"
+                                       << "A1*"
+                                       << "A1*#";
         // Sent as stored: blanks are the line's affair.
         QTest::newRow("blanks kept") << " 123 "
+                                     << " 123 "
                                      << " 123 #";
         QTest::newRow("empty") << ""
+                               << ""
                                << "#";
     }
     void cardDialString()
     {
         QFETCH(QString, card);
+        QTEST(CardKeys(card), "keys");
         QTEST(CardDialString(card), "digits");
     }
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
+#include <QTimer>
 
 #include <limits>
 #include <stdexcept>
@@ -42,8 +43,9 @@ public:
     // Before the wait with this index (0 for the first) ends, the user presses stop / the window closes.
     int stopDuringWait = -1;
     int endDuringWait = -1;
+    int pumped = 0;  // how often the run let the window handle pending events
 
-    void processEvents() override {}
+    void processEvents() override { ++pumped; }
     bool isEnding() const override { return m_ending; }
     bool takeStopRequest() override { return std::exchange(m_stop, false); }
     void monitor(const QString& message) override { steps << QStringLiteral("monitor ") + message; }
@@ -298,6 +300,20 @@ private slots:
         host.endDuringWait = endDuringWait;
         QTEST(RunQuickDial(text, host), "finished");
         QTEST(host.steps, "steps");
+    }
+
+    // Pending events of the window are handled only through the host, the cutting of the text included:
+    // once for each of the two cuts and once before each of the three segments.
+    void runHandlesEventsOnlyThroughItsHost()
+    {
+        bool handled = false;
+        QTimer::singleShot(0, this, [&handled] { handled = true; });
+        RecordingHost host;
+        QVERIFY(RunQuickDial(QStringLiteral("1{2}3}"), host));
+        QCOMPARE(host.pumped, 5);
+        QVERIFY(!handled);
+        QCoreApplication::processEvents();
+        QVERIFY(handled);
     }
 
     void hasWaits()
