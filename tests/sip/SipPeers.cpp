@@ -38,21 +38,30 @@ quint16 FreeUdpPort()
     return socket.bind(QHostAddress::LocalHost, 0) ? socket.localPort() : 0;
 }
 
-QSet<quint16> UdpPortsBound()
+QList<QList<QByteArray>> SocketTableRows(const QString& protocol)
 {
-    QSet<quint16> ports;
-    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
-        QFile file(Text(table));
+    QList<QList<QByteArray>> rows;
+    for (const QString& table : {Text("/proc/net/") + protocol, Text("/proc/net/") + protocol + Text("6")}) {
+        QFile file(table);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         file.readLine();
-        while (!file.atEnd()) {
-            // Field 2 is the local address and port, in hexadecimal.
-            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-            if (fields.size() > 1)
-                ports.insert(quint16(fields.at(1).split(':').last().toUInt(nullptr, 16)));
-        }
+        while (!file.atEnd())
+            rows.append(file.readLine().simplified().split(' '));
     }
+    return rows;
+}
+
+quint16 LocalPortOf(const QList<QByteArray>& row)
+{
+    return row.size() > 1 ? quint16(row.at(1).split(':').last().toUInt(nullptr, 16)) : 0;
+}
+
+QSet<quint16> UdpPortsBound()
+{
+    QSet<quint16> ports;
+    for (const QList<QByteArray>& row : SocketTableRows(Text("udp")))
+        ports.insert(LocalPortOf(row));
     return ports;
 }
 

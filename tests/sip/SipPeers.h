@@ -23,6 +23,11 @@
 
 quint16 FreeTcpPort();
 quint16 FreeUdpPort();
+// The rows of the machine's socket table for protocol ("tcp", "udp"), IPv4 and IPv6, split into their
+// fields: field 2 is the local address and port, field 4 the state, field 10 the socket's inode.
+QList<QList<QByteArray>> SocketTableRows(const QString& protocol);
+// The local port of such a row.
+quint16 LocalPortOf(const QList<QByteArray>& row);
 // The UDP ports that some socket of the machine is bound to.
 QSet<quint16> UdpPortsBound();
 

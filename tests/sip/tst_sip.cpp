@@ -161,18 +161,10 @@ QSet<quint16> TcpListeningPorts(qint64 pid)
         if (name.startsWith(Text("socket:[")))
             sockets.insert(name.mid(8, name.size() - 9).toLatin1());
     }
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile file(Text(table));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        file.readLine();
-        while (!file.atEnd()) {
-            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-            // Field 2 is the local address and port, field 4 the state (0A: listening), field 10 the
-            // socket's inode.
-            if (fields.size() > 9 && fields.at(3) == "0A" && sockets.contains(fields.at(9)))
-                ports.insert(quint16(fields.at(1).split(':').last().toUInt(nullptr, 16)));
-        }
+    // Listening (state 0A) sockets of the process's own.
+    for (const QList<QByteArray>& row : SocketTableRows(Text("tcp"))) {
+        if (row.size() > 9 && row.at(3) == "0A" && sockets.contains(row.at(9)))
+            ports.insert(LocalPortOf(row));
     }
     return ports;
 }
