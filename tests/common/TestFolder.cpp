@@ -2,6 +2,7 @@
 
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
+#include "app/pMain.h"
 #include "app/pPublic.h"
 #include "data/DatabaseCreation.h"
 #include "data/SqlQuery.h"
@@ -95,6 +96,18 @@ qint64 TestFolder::number(const QString& sql)
     q.add(sql);
     q.open();
     return q.eof() ? 0 : q.field(0).asInteger();
+}
+
+void AddRoadTrip(TestFolder& folder, TfrmMain* main)
+{
+    AddGroup(folder, QStringLiteral("京沪"), QStringLiteral("K1234"), 215, 3, 17);
+    folder.exec(
+        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) select 1,'甲','110105198001010011',1"));
+    folder.exec(
+        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) select 2,'乙','11010519800101002x',1"));
+    folder.exec(QStringLiteral("insert into _AreaNumber(CodeID,Tagname) select '010','北京'"));
+    main->GetGroupList();
+    main->FollowSelectedGroup();
 }
 
 void AddGroup(TestFolder& folder, const QString& name, const QString& train, int date, int from, int to)

@@ -66,14 +66,7 @@ void TestBookingRoad::aBookingFromStartToEnd()
     TestFolder folder;
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
-    AddGroup(folder, QStringLiteral("京沪"), QStringLiteral("K1234"), 215, 3, 17);
-    folder.exec(
-        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) select 1,'甲','110105198001010011',1"));
-    folder.exec(
-        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) select 2,'乙','11010519800101002x',1"));
-    folder.exec(QStringLiteral("insert into _AreaNumber(CodeID,Tagname) select '010','北京'"));
-    main->GetGroupList();
-    main->FollowSelectedGroup();
+    AddRoadTrip(folder, main);
     QCOMPARE(main->RzListView_->count(), 2);
 
     box.setManualClock(false);

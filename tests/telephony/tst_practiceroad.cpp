@@ -128,14 +128,7 @@ void TestPracticeRoad::walk(TestFolder& folder, TfrmMain*& main, const QString& 
         QSettings settings(Settings::FilePath(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("PracticeLine/Script"), script);
     }
-    AddGroup(folder, QStringLiteral("京沪"), QStringLiteral("K1234"), 215, 3, 17);
-    folder.exec(
-        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) select 1,'甲','110105198001010011',1"));
-    folder.exec(
-        QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) select 2,'乙','11010519800101002x',1"));
-    folder.exec(QStringLiteral("insert into _AreaNumber(CodeID,Tagname) select '010','北京'"));
-    main->GetGroupList();
-    main->FollowSelectedGroup();
+    AddRoadTrip(folder, main);
     QCOMPARE(main->RzListView_->count(), 2);
 
     // The fixture's box answers nobody; this road is practised on the line the program calls.
