@@ -13,6 +13,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 Wav ReadWav(const QString& path)
@@ -85,4 +86,16 @@ bool AllSilent(const std::vector<std::int16_t>& samples, std::int64_t from, std:
 bool AnySound(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to)
 {
     return !AllSilent(samples, from, to);
+}
+
+double RmsLevel(const std::vector<std::int16_t>& samples, std::int64_t fromMs, std::int64_t toMs)
+{
+    const auto from = std::size_t(std::max<std::int64_t>(fromMs * LineSamplesPerMs, 0));
+    const auto to = std::min(samples.size(), std::size_t(std::max<std::int64_t>(toMs * LineSamplesPerMs, 0)));
+    if (from >= to)
+        return 0;
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / double(to - from));
 }

@@ -32,5 +32,8 @@ QList<std::int64_t> ToneOnsetsMs(const std::vector<std::int16_t>& samples, int q
 // Where each of those keys ends: in ms, one past its last sounding sample.
 QList<std::int64_t> ToneEndsMs(const std::vector<std::int16_t>& samples, int quietLevel = 0);
 
+// The root mean square of the samples in [fromMs, toMs); 0 for an empty span.
+double RmsLevel(const std::vector<std::int16_t>& samples, std::int64_t fromMs, std::int64_t toMs);
+
 bool AllSilent(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to);
 bool AnySound(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to);

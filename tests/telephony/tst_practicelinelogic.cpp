@@ -36,19 +36,6 @@ bool HeardEvent(int code)
     return std::find(Events.begin(), Events.end(), code) != Events.end();
 }
 
-// The root mean square of the samples in [fromMs, toMs).
-double Level(const std::vector<std::int16_t>& samples, std::int64_t fromMs, std::int64_t toMs)
-{
-    const auto from = std::size_t(std::max<std::int64_t>(fromMs * LineSamplesPerMs, 0));
-    const auto to = std::min(samples.size(), std::size_t(toMs * LineSamplesPerMs));
-    if (from >= to)
-        return 0;
-    double sum = 0;
-    for (std::size_t i = from; i < to; ++i)
-        sum += double(samples[i]) * samples[i];
-    return std::sqrt(sum / double(to - from));
-}
-
 QStringList TranscriptLines()
 {
     const QDir folder(PracticeLine::TranscriptFolder());
@@ -160,9 +147,9 @@ void TestPracticeLineLogic::theBookingLineAnswersSpeaksAndHangsUp()
 
     // The far end is on the line: the ring-back tone, the greeting; the keys stay readable through it.
     const Wav wav = ReadWav(m_dir.filePath(QStringLiteral("call.wav")));
-    QVERIFY(Level(wav.samples, 2300, 3100) > 1000);  // the first ring
-    QVERIFY(Level(wav.samples, 3300, 7100) < 1);     // the pause between rings
-    QVERIFY(Level(wav.samples, 8300, 9800) > 300);   // the greeting
+    QVERIFY(RmsLevel(wav.samples, 2300, 3100) > 1000);  // the first ring
+    QVERIFY(RmsLevel(wav.samples, 3300, 7100) < 1);     // the pause between rings
+    QVERIFY(RmsLevel(wav.samples, 8300, 9800) > 300);   // the greeting
     QCOMPARE(DecodeDtmf(wav.samples), QByteArray("01095105105"
                                                  "1"
                                                  "906"));

@@ -74,18 +74,6 @@ QStringList Texts(const QList<Line>& lines, const QString& prefix)
     return texts;
 }
 
-double Level(const std::vector<std::int16_t>& samples, qint64 fromMs, qint64 toMs)
-{
-    const auto from = std::size_t(std::max<qint64>(fromMs * LineSamplesPerMs, 0));
-    const auto to = std::min(samples.size(), std::size_t(std::max<qint64>(toMs * LineSamplesPerMs, 0)));
-    if (from >= to)
-        return 0;
-    double sum = 0;
-    for (std::size_t i = from; i < to; ++i)
-        sum += double(samples[i]) * samples[i];
-    return std::sqrt(sum / double(to - from));
-}
-
 // Waits until the line has said prompt and then for as long as saying it takes, as a user waits for
 // the end of a question before answering it.
 bool HearOut(const QString& prompt)
@@ -211,9 +199,9 @@ void TestPracticeRoad::theDefaultLineBooksEveryPassenger()
     int voiced = 0;
     int halves = 0;
     for (qint64 t = from; t + 500 <= to; t += 500, ++halves)
-        voiced += Level(wav.samples, t, t + 500) > 200 ? 1 : 0;
+        voiced += RmsLevel(wav.samples, t, t + 500) > 200 ? 1 : 0;
     QVERIFY2(voiced * 10 >= halves * 7, qPrintable(QStringLiteral("%1 of %2").arg(voiced).arg(halves)));
-    QVERIFY(Level(wav.samples, to + 200, to + 1200) < 1);
+    QVERIFY(RmsLevel(wav.samples, to + 200, to + 1200) < 1);
     // The batch starts recording as its last key is sent, not once it has sounded, so the recording may
     // begin inside the last passenger's keys, which the line's voice partly covers: what can be read of
     // them comes in their order, and the voice adds no key of its own.
