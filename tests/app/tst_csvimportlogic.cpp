@@ -1,5 +1,6 @@
-// An import killed half-way, without a window: a child process runs the import and is killed with
-// SIGKILL at a chosen line; the database must stay sound and hold all of the rows or none.
+// The import without a window. A line that fails stops it wherever it stands among the lines that run
+// together; an import killed half-way (a child process killed with SIGKILL at a chosen line) leaves the
+// database sound, holding all of the rows or none.
 #include "app/CsvImport.h"
 #include "data/Connection.h"
 #include "data/DatabaseCreation.h"
@@ -60,9 +61,71 @@ class TestCsvImportLogic : public QObject
 {
     Q_OBJECT
 private slots:
+    void failingLineStopsWhereverItStands_data();
+    void failingLineStopsWhereverItStands();
     void killedImportStoresAllOrNone_data();
     void killedImportStoresAllOrNone();
 };
+
+void TestCsvImportLogic::failingLineStopsWhereverItStands_data()
+{
+    QTest::addColumn<int>("failing");  // the data line that fails, 0 for none
+    QTest::addColumn<QString>("error");
+    const QString columns = QStringLiteral("3 values for 4 columns");
+    QTest::newRow("none") << 0 << QString();
+    QTest::newRow("first line, too few fields") << 1 << columns;
+    QTest::newRow("last of the first batch") << 64 << columns;
+    QTest::newRow("first of the second batch") << 65 << columns;
+    QTest::newRow("inside a later batch, refused by a trigger") << 150 << QStringLiteral("拒收此行");
+    QTest::newRow("the very last line") << 200 << columns;
+}
+
+void TestCsvImportLogic::failingLineStopsWhereverItStands()
+{
+    QFETCH(int, failing);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("VoiceData.db"));
+    CreateDatabaseFile(path, Password);
+    Connection connection;
+    connection.open(path, Password);
+    connection.executeScript(QStringLiteral("create trigger Refuse after insert on _Customer when "
+                                            "NEW.CustomerName='拒收' begin select raise(abort, '拒收此行'); end"));
+    QStringList lines{QStringLiteral("序号,姓名,身份证号")};
+    for (int i = 1; i <= 200; ++i) {
+        if (i == failing)
+            lines << (error == QStringLiteral("拒收此行") ? QStringLiteral("%1,拒收,1").arg(i)
+                                                          : QStringLiteral("%1,缺").arg(i));
+        else
+            lines << QStringLiteral("%1,乘客%1,%1").arg(i);
+        if (i % 7 == 0)
+            lines << QStringLiteral("  ");  // blank lines are skipped wherever they stand
+    }
+    SqlQuery query(connection);
+    const ImportOutcome outcome = RunImportLines(
+        query, lines, [](const QString& line) { return PassengerImportStatement(QStringLiteral("1"), line); }, {});
+
+    const int kept = failing ? failing - 1 : 200;
+    QCOMPARE(outcome.failed, failing != 0);
+    QCOMPARE(outcome.imported, kept);
+    QCOMPARE(outcome.error, error);
+    QVERIFY(!connection.inTransaction());
+    query.clear();
+    query.add(QStringLiteral("select count(*), min(cast(Seq as integer)), max(cast(Seq as integer)) from _Customer"));
+    query.open();
+    QCOMPARE(query.field(0).asInteger(), qint64(kept));
+    if (kept) {
+        // In the file's order, with no gap: Seq 1..kept.
+        QCOMPARE(query.field(1).asInteger(), qint64(1));
+        QCOMPARE(query.field(2).asInteger(), qint64(kept));
+    }
+    query.clear();
+    query.add(QStringLiteral("select count(*) from _Customer a join _Customer b "
+                             "on b.Uniqid > a.Uniqid and cast(b.Seq as integer) < cast(a.Seq as integer)"));
+    query.open();
+    QCOMPARE(query.field(0).asInteger(), qint64(0));
+}
 
 void TestCsvImportLogic::killedImportStoresAllOrNone_data()
 {
