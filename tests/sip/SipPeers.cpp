@@ -195,7 +195,7 @@ bool Registrar::start(const QString& scenario, const QStringList& keys, int call
         control.close();
         m_process.setProgram(QStandardPaths::findExecutable(Text("sipp")));
         // As the server, on the loopback interface only.
-        QStringList arguments = Text("-i 127.0.0.1 -mi 127.0.0.1 -bind_local -t u1 -nostdin").split(u' ');
+        QStringList arguments = Text("-i 127.0.0.1 -mi 127.0.0.1 -bind_local -t u1 -nostdin -trace_logs").split(u' ');
         arguments << Text("-m") << QString::number(calls);
         arguments << Text("-sf") << scenario << Text("-p") << QString::number(m_port) << Text("-cp")
                   << QString::number(controlPort);
@@ -219,6 +219,18 @@ bool Registrar::start(const QString& scenario, const QStringList& keys, int call
         m_process.waitForFinished(3000);
     }
     return false;
+}
+
+QString Registrar::logged() const
+{
+    QString text;
+    const QDir folder(m_folder.path());
+    for (const QString& name : folder.entryList({Text("*_logs.log")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
 }
 
 Registrar::~Registrar()

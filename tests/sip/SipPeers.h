@@ -96,6 +96,8 @@ public:
     ~Registrar();
 
     quint16 port() const { return m_port; }
+    // What the scenario's log actions wrote so far.
+    QString logged() const;
 
 private:
     QString log() const { return m_folder.filePath(Text("sipp.log")); }

@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -193,6 +194,9 @@ public:
 
 }
 
+// Settings of Velmora.ini, key and value.
+using SettingList = QList<std::pair<QString, QString>>;
+
 class TestSip : public QObject
 {
     Q_OBJECT
@@ -353,6 +357,57 @@ private slots:
         QVERIFY2(why.startsWith(reason), qPrintable(why));
         QCOMPARE(responder.requests() > 0, stun);
         ubox_close();
+    }
+
+    // The registration interval, the codec and the RTP ports reach the far end: the provider sees the
+    // expiry asked in the REGISTER's Contact, and the port and payload types offered in the INVITE's
+    // SDP (0 is PCMU, 8 PCMA, 101 the telephone events).
+    void settingsReachTheFarEnd_data()
+    {
+        QTest::addColumn<SettingList>("settings");
+        QTest::addColumn<int>("expires");
+        QTest::addColumn<QString>("payloads");
+        QTest::addColumn<int>("lowestPort");
+        QTest::addColumn<int>("highestPort");
+        QTest::newRow("defaults") << SettingList{} << 600 << Text("0 8 101") << 1024 << 65535;
+        QTest::newRow("set") << SettingList{{Text("Sip/RegisterInterval"), Text("3600")},
+                                            {Text("Sip/Codec"), Text("pcmu")},
+                                            {Text("Sip/RtpPorts"), Text("47020-47029")}}
+                             << 3600 << Text("0 101") << 47020 << 47029;
+        QTest::newRow("a-law") << SettingList{{Text("Sip/Codec"), Text("pcma")}} << 600 << Text("8 101") << 1024
+                               << 65535;
+    }
+
+    void settingsReachTheFarEnd()
+    {
+        QFETCH(SettingList, settings);
+        QFETCH(int, expires);
+        QFETCH(QString, payloads);
+        QFETCH(int, lowestPort);
+        QFETCH(int, highestPort);
+        if (QStandardPaths::findExecutable(Text("sipp")).isEmpty())
+            QFAIL("sipp is not installed: scripts/install-deps installs it (package sip-tester)");
+        Registrar provider;
+        QVERIFY(provider.start(QString::fromUtf8(VELMORA_SIP_SETTINGS_PEER), {}, 4));
+        settings.append({{Text("Sip/Peer"), QString()},
+                         {Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(provider.port())},
+                         {Text("Sip/Password"), RegistrarPassword}});
+        useLine(provider.port(), settings);
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        const QString why = ReasonOfACallThatFails();
+        QVERIFY2(why.startsWith(QStringLiteral("呼叫失败: 对方忙 (486 Busy Here)")), qPrintable(why));
+        ubox_close();
+
+        const QString logged = provider.logged();
+        const QRegularExpressionMatch asked = QRegularExpression(Text("REGISTER expires=(\\d+)")).match(logged);
+        QVERIFY2(asked.hasMatch(), qPrintable(logged));
+        QCOMPARE(asked.captured(1).toInt(), expires);
+        const QRegularExpressionMatch media =
+            QRegularExpression(Text("INVITE m=audio (\\d+) RTP/AVP ([0-9 ]+)")).match(logged);
+        QVERIFY2(media.hasMatch(), qPrintable(logged));
+        QCOMPARE(media.captured(2).trimmed(), payloads);
+        const int port = media.captured(1).toInt();
+        QVERIFY2(port >= lowestPort && port <= highestPort, qPrintable(logged));
     }
 
     // A 19-key number sent into the call as telephone events reaches the callee whole and in order.
@@ -762,7 +817,7 @@ private:
     }
 
     // Velmora.ini for the SIP line to the peer at port on the loopback interface.
-    void useLine(quint16 port, const QList<std::pair<QString, QString>>& more)
+    void useLine(quint16 port, const SettingList& more)
     {
         QSettings settings(Settings::FilePath(), QSettings::IniFormat);
         settings.clear();
