@@ -1,11 +1,11 @@
 #include "app/pMain.h"
 
-#include "app/ErrorGuard.h"
-#include "app/Icons.h"
-#include "app/pPublic.h"
 #include "data/pADOMain.h"
 #include "platform/AppFolder.h"
+#include "platform/pPublic.h"
 #include "telephony/UboxU.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/Icons.h"
 
 #include <QAction>
 #include <QApplication>

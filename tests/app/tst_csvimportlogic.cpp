@@ -1,7 +1,7 @@
 // An import killed half-way, without a window: a child process runs the import and is killed with
 // SIGKILL at a chosen line; the database must stay sound and hold all of the rows or none.
-#include "app/CsvImport.h"
 #include "data/Connection.h"
+#include "data/CsvImport.h"
 #include "data/DatabaseCreation.h"
 #include "data/SqlQuery.h"
 #include "passengers/PassengerImport.h"

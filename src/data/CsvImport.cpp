@@ -1,8 +1,8 @@
-#include "app/CsvImport.h"
+#include "data/CsvImport.h"
 
-#include "app/pPublic.h"
 #include "data/Connection.h"
 #include "data/SqlQuery.h"
+#include "platform/pPublic.h"
 
 ImportOutcome RunImportLines(SqlQuery& query, const QStringList& lines, const ImportStatement& statement,
                              const ImportProgress& progress)
