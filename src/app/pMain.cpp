@@ -3,7 +3,7 @@
 #include "data/pADOMain.h"
 #include "platform/AppFolder.h"
 #include "platform/pPublic.h"
-#include "telephony/UboxU.h"
+#include "telephony/VoiceBoxLink.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/Icons.h"
 
@@ -76,7 +76,7 @@ void TfrmMain::FormClose()
     m_ending = true;
     Timer_->stop();
     m_keysDeadline->stop();
-    ubox_close();
+    m_voiceBox->close();
     QCoreApplication::quit();
 }
 
