@@ -9,6 +9,7 @@
 #include "recordings/RecordingKeep.h"
 #include "recordings/RecordingPaths.h"
 #include "recordings/RecordingPlayer.h"
+#include "telephony/CallRecording.h"
 #include "telephony/UboxU.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/Icons.h"
