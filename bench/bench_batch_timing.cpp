@@ -9,7 +9,6 @@
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/LineAudio.h"
 #include "data/Connection.h"
 #include "data/DatabaseCreation.h"
@@ -18,6 +17,7 @@
 #include "platform/ListView.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Settings.h"
+#include "platform/pPublic.h"
 #include "telephony/SimulatedUbox.h"
 
 #include <QApplication>

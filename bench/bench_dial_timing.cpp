@@ -4,8 +4,8 @@
 //
 // Usage: bench_dial_timing [runs]
 
-#include "app/pPublic.h"
 #include "common/LineAudio.h"
+#include "platform/pPublic.h"
 #include "telephony/Dialer.h"
 #include "telephony/QuickDial.h"
 #include "telephony/SimulatedUbox.h"

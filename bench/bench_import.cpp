@@ -9,7 +9,6 @@
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "data/Connection.h"
 #include "data/DatabaseCreation.h"
 #include "data/SqlQuery.h"
@@ -17,6 +16,7 @@
 #include "platform/AppFolder.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Settings.h"
+#include "platform/pPublic.h"
 
 #include <QApplication>
 #include <QComboBox>

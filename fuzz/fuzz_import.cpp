@@ -2,8 +2,8 @@
 // against a database of its own. The first byte chooses the group or the passenger import. Beside the
 // sanitizers it checks what the user is told: the count the closing box shows is the number of rows the
 // database holds afterwards.
-#include "app/CsvImport.h"
 #include "data/Connection.h"
+#include "data/CsvImport.h"
 #include "data/DatabaseCreation.h"
 #include "data/SqlQuery.h"
 #include "groups/GroupStatements.h"

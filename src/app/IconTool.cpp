@@ -1,7 +1,7 @@
 // Draws the program's icon in the sizes desktops look for, as assets/icons holds them.
 // Usage: velmora-icons <folder>   (writes <folder>/hicolor/<n>x<n>/apps/velmora.png)
 
-#include "app/ProgramIcon.h"
+#include "widgets/ProgramIcon.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The main window's left side: trip toolbar, passenger area, progress panel and status bar.
-#include "app/Icons.h"
-#include "app/ProgressPanel.h"
-#include "app/WidgetLooks.h"
 #include "app/pMain.h"
 #include "platform/ReadOnlyComboBox.h"
+#include "widgets/Icons.h"
+#include "widgets/ProgressPanel.h"
+#include "widgets/WidgetLooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>

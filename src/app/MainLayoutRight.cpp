@@ -1,8 +1,8 @@
 // The main window's right panel: voice box bar, quick-dial window, monitor box and virtual dial pad.
-#include "app/Icons.h"
-#include "app/WidgetLooks.h"
 #include "app/pMain.h"
 #include "platform/ControlTag.h"
+#include "widgets/Icons.h"
+#include "widgets/WidgetLooks.h"
 
 #include <QAction>
 #include <QCheckBox>

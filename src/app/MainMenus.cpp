@@ -1,11 +1,11 @@
 // The main window's menus, and which handler serves each control and menu item.
-#include "app/ErrorGuard.h"
-#include "app/MenuItem.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "platform/ControlTag.h"
 #include "platform/Keyboard.h"
+#include "platform/pPublic.h"
 #include "telephony/BatchDialing.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/MenuItem.h"
 
 #include <QAction>
 #include <QCheckBox>

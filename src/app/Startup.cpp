@@ -1,8 +1,7 @@
 #include "app/Startup.h"
 
-#include "app/DataFolder.h"
 #include "app/pLoginShow.h"
-#include "app/pPublic.h"
+#include "data/DataFolder.h"
 #include "data/pADOMain.h"
 #include "platform/AppFolder.h"
 #include "platform/Dialogs.h"
@@ -10,6 +9,7 @@
 #include "platform/LibraryLoader.h"
 #include "platform/Memory.h"
 #include "platform/QtDialogs.h"
+#include "platform/pPublic.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "app/ToolsHelp.h"
 
-#include "app/pPublic.h"
 #include "platform/Settings.h"
+#include "platform/pPublic.h"
 
 #include <QStandardPaths>
 

@@ -3,12 +3,12 @@
 #include "app/ToolsHelp.h"
 #include "app/pAbout.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "data/pADOMain.h"
 #include "platform/AppFolder.h"
 #include "platform/LibraryLoader.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
+#include "platform/pPublic.h"
 
 #include <QFileInfo>
 

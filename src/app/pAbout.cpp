@@ -1,8 +1,8 @@
 #include "app/pAbout.h"
 
-#include "app/ProgramIcon.h"
 #include "app/ToolsHelp.h"
-#include "app/pPublic.h"
+#include "platform/pPublic.h"
+#include "widgets/ProgramIcon.h"
 
 #include <QFrame>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "app/pLoginShow.h"
 
-#include "app/Icons.h"
 #include "app/pMain.h"
 #include "platform/Dialogs.h"
 #include "platform/LibraryLoader.h"
+#include "widgets/Icons.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

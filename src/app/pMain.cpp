@@ -1,11 +1,11 @@
 #include "app/pMain.h"
 
-#include "app/ErrorGuard.h"
-#include "app/Icons.h"
-#include "app/pPublic.h"
 #include "data/pADOMain.h"
 #include "platform/AppFolder.h"
-#include "telephony/UboxU.h"
+#include "platform/pPublic.h"
+#include "telephony/VoiceBoxLink.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/Icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,7 +76,7 @@ void TfrmMain::FormClose()
     m_ending = true;
     Timer_->stop();
     m_keysDeadline->stop();
-    ubox_close();
+    m_voiceBox->close();
     QCoreApplication::quit();
 }
 

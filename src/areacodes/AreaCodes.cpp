@@ -1,7 +1,7 @@
 #include "areacodes/AreaCodes.h"
 
-#include "app/CsvImport.h"
-#include "app/pPublic.h"
+#include "data/CsvImport.h"
+#include "platform/pPublic.h"
 
 namespace {
 const QString BookingLine = QStringLiteral("95105105");

@@ -1,12 +1,12 @@
 #include "areacodes/pEditFrom.h"
 
-#include "app/ErrorGuard.h"
-#include "app/pPublic.h"
 #include "areacodes/AreaCodes.h"
 #include "data/pADOMain.h"
 #include "platform/ControlTag.h"
 #include "platform/Dialogs.h"
 #include "platform/Keyboard.h"
+#include "platform/pPublic.h"
+#include "widgets/ErrorGuard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,15 +1,15 @@
 #include "areacodes/pSelectFrom.h"
 
-#include "app/CsvImportCommand.h"
-#include "app/ErrorGuard.h"
-#include "app/MenuItem.h"
-#include "app/ProgressPanel.h"
 #include "areacodes/AreaCodes.h"
 #include "areacodes/pEditFrom.h"
 #include "data/pADOMain.h"
 #include "platform/ControlTag.h"
 #include "platform/Keyboard.h"
 #include "platform/ListView.h"
+#include "widgets/CsvImportCommand.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/MenuItem.h"
+#include "widgets/ProgressPanel.h"
 
 #include <QCursor>
 #include <QGuiApplication>

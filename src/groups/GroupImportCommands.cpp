@@ -1,7 +1,7 @@
 // The group import of the group management window: one group per data line of a CSV file.
-#include "app/CsvImportCommand.h"
 #include "groups/GroupStatements.h"
 #include "groups/pGroupAdmin.h"
+#include "widgets/CsvImportCommand.h"
 
 #include <QFrame>
 #include <QLabel>

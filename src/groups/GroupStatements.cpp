@@ -1,9 +1,9 @@
 #include "groups/GroupStatements.h"
 
-#include "app/CsvImport.h"
-#include "app/pPublic.h"
 #include "data/Connection.h"
+#include "data/CsvImport.h"
 #include "data/SqlQuery.h"
+#include "platform/pPublic.h"
 
 namespace {
 QString Quoted(const QString& text)

@@ -1,15 +1,15 @@
 #include "groups/pGroupAdmin.h"
 
-#include "app/ErrorGuard.h"
-#include "app/MenuItem.h"
-#include "app/ProgressPanel.h"
-#include "app/pPublic.h"
 #include "data/pADOMain.h"
 #include "groups/GroupStatements.h"
 #include "groups/SpinEdit.h"
 #include "groups/pGroupModi.h"
 #include "platform/ControlTag.h"
 #include "platform/ListView.h"
+#include "platform/pPublic.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/MenuItem.h"
+#include "widgets/ProgressPanel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "groups/pGroupModi.h"
 
-#include "app/ErrorGuard.h"
-#include "app/pPublic.h"
 #include "data/pADOMain.h"
 #include "groups/GroupStatements.h"
 #include "groups/SpinEdit.h"
 #include "platform/ControlTag.h"
 #include "platform/Dialogs.h"
 #include "platform/Keyboard.h"
+#include "platform/pPublic.h"
+#include "widgets/ErrorGuard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

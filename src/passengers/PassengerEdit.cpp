@@ -1,9 +1,9 @@
 #include "passengers/PassengerEdit.h"
 
-#include "app/pPublic.h"
 #include "passengers/PassengerList.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ListModel.h"
+#include "platform/pPublic.h"
 
 QStringList PassengerFieldStatement(const QString& column, const QString& value, const QString& key)
 {

@@ -1,11 +1,11 @@
 // Passenger editing, status and deletion: commands of the list menu that act on the selected rows,
 // write the database and change the rows in place without reloading the list.
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "passengers/PassengerEdit.h"
 #include "passengers/PassengerList.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ControlTag.h"
+#include "platform/pPublic.h"
 #include "recordings/RecordingKeep.h"
 #include "recordings/RecordingPaths.h"
 

@@ -1,6 +1,6 @@
 #include "passengers/PassengerImport.h"
 
-#include "app/CsvImport.h"
+#include "data/CsvImport.h"
 
 QStringList PassengerImportStatement(const QString& group, const QString& line)
 {

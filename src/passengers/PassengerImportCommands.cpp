@@ -1,8 +1,8 @@
 // Passenger import: every data line of a CSV file becomes one passenger of the selected group.
-#include "app/CsvImportCommand.h"
 #include "app/pMain.h"
 #include "passengers/PassengerImport.h"
 #include "passengers/PassengerList.h"
+#include "widgets/CsvImportCommand.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // The passenger list's statement and the texts and images of its rows.
 #include "passengers/PassengerList.h"
 
-#include "app/pPublic.h"
 #include "platform/Errors.h"
+#include "platform/pPublic.h"
 
 QString GroupKeyForStatement(const QString& value)
 {

@@ -1,9 +1,9 @@
 // The group selector and the passenger list of the main window.
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "groups/GroupStatements.h"
 #include "passengers/PassengerList.h"
 #include "passengers/PassengerRow.h"
+#include "platform/pPublic.h"
 #include "recordings/RecordingPaths.h"
 
 #include <QApplication>

@@ -1,17 +1,18 @@
 // Manual recording and playback of recordings: the recordings of the checked rows play one after
 // another, each row unchecked once its recording has played to its end.
-#include "app/ErrorGuard.h"
-#include "app/Icons.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ControlTag.h"
 #include "platform/Dialogs.h"
 #include "platform/ListView.h"
+#include "platform/pPublic.h"
 #include "recordings/RecordingKeep.h"
 #include "recordings/RecordingPaths.h"
 #include "recordings/RecordingPlayer.h"
+#include "telephony/CallRecording.h"
 #include "telephony/UboxU.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/Icons.h"
 
 #include <QFile>
 #include <QThread>

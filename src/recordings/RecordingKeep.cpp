@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <array>
-
 namespace {
 QString Native(const QString& path)
 {
@@ -70,15 +68,6 @@ KeptRecording KeepStaleRecording(const QString& tmpFile, const QDateTime& madeAt
     if (const QString failure = RenameRecording(tmpFile, target); !failure.isEmpty())
         return {tmpFile, failure, true};
     return {target, QStringLiteral("上次未命名的录音已另存为: ") + Native(target), false};
-}
-
-QString StopRecording(UBOX_HANDLE handle)
-{
-    if (ubox_stop_record(handle) != UBOX_ERR_RECORDING_INCOMPLETE)
-        return {};
-    std::array<char, 512> reason{};
-    ubox_get_record_fault(handle, reason.data(), int(reason.size()));
-    return IncompleteRecordingText(QString::fromUtf8(reason.data()));
 }
 
 QString IncompleteRecordingText(const QString& reason)

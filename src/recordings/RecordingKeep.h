@@ -1,7 +1,5 @@
 #pragma once
 
-#include "telephony/UboxU.h"
-
 #include <QDateTime>
 #include <QString>
 
@@ -36,10 +34,6 @@ KeptRecording KeepConfirmedRecording(const QString& tmpFile, const QString& grou
 // tells when it was last written (madeAt; the file's own time when invalid), and message says where,
 // for the monitor. failed when it could not be moved, with message saying why.
 KeptRecording KeepStaleRecording(const QString& tmpFile, const QDateTime& madeAt = {});
-
-// Ends the recording of the box. Empty when the file holds the whole recording; otherwise the text
-// that tells the user it is incomplete, and why.
-QString StopRecording(UBOX_HANDLE handle);
 
 // The text of an incomplete recording, with the system's reason.
 QString IncompleteRecordingText(const QString& reason);

@@ -1,6 +1,6 @@
 #include "recordings/RecordingPaths.h"
 
-#include "app/pPublic.h"
+#include "platform/pPublic.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "telephony/BatchDialing.h"
 
-#include "app/pPublic.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ListModel.h"
+#include "platform/pPublic.h"
 #include "recordings/RecordingKeep.h"
 
 #include <array>

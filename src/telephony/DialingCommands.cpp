@@ -1,11 +1,11 @@
 // Dial strings and manual dialing: the one routine every dial string leaves through, the quick-dial
 // run with its waits, manual entry, the virtual dial pad and the clear buttons.
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ControlTag.h"
 #include "platform/Dialogs.h"
 #include "platform/ListView.h"
+#include "platform/pPublic.h"
 #include "telephony/BatchDialing.h"
 #include "telephony/Dialer.h"
 #include "telephony/QuickDial.h"

@@ -1,6 +1,6 @@
 #include "telephony/QuickDial.h"
 
-#include "app/pPublic.h"
+#include "platform/pPublic.h"
 
 #include <QTime>
 

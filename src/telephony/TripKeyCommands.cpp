@@ -1,12 +1,12 @@
 // The booking-line call with its area code, the area-code field and its directory, the trip keys and
 // the ID-card number of one passenger.
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "areacodes/AreaCodes.h"
 #include "areacodes/pSelectFrom.h"
 #include "passengers/PassengerRow.h"
 #include "platform/Dialogs.h"
 #include "platform/ListView.h"
+#include "platform/pPublic.h"
 #include "telephony/BatchDialing.h"
 #include "telephony/TripKeys.h"
 

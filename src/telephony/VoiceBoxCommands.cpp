@@ -1,13 +1,13 @@
 // The main window's voice box commands: open and close, the open-on-demand step, result texts,
 // status queries, and what the box's events do to the window.
-#include "app/Icons.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "platform/ControlTag.h"
 #include "platform/Dialogs.h"
+#include "platform/pPublic.h"
 #include "telephony/LineSoundPlayer.h"
 #include "telephony/VoiceBoxLink.h"
 #include "telephony/VoiceBoxTexts.h"
+#include "widgets/Icons.h"
 
 #include <QToolButton>
 

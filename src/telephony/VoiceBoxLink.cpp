@@ -1,6 +1,6 @@
 #include "telephony/VoiceBoxLink.h"
 
-#include "app/pPublic.h"
+#include "platform/pPublic.h"
 #include "telephony/PracticeLine.h"
 #include "telephony/VoiceBoxTexts.h"
 

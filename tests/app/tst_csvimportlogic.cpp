@@ -1,8 +1,8 @@
 // The import without a window. A line that fails stops it wherever it stands among the lines that run
 // together; an import killed half-way (a child process killed with SIGKILL at a chosen line) leaves the
 // database sound, holding all of the rows or none.
-#include "app/CsvImport.h"
 #include "data/Connection.h"
+#include "data/CsvImport.h"
 #include "data/DatabaseCreation.h"
 #include "data/SqlQuery.h"
 #include "passengers/PassengerImport.h"

@@ -1,12 +1,12 @@
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/TestFolder.h"
 #include "data/DatabaseCreation.h"
 #include "data/pADOMain.h"
 #include "platform/ControlTag.h"
 #include "platform/ListView.h"
+#include "platform/pPublic.h"
 #include "telephony/SimulatedUbox.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The shared routines and the text file's lines, without a window.
-#include "app/pPublic.h"
 #include "platform/TextFile.h"
+#include "platform/pPublic.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -2,10 +2,10 @@
 #include "app/ToolsHelp.h"
 #include "app/pAbout.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/TestFolder.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
+#include "platform/pPublic.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/DataFolder.h"
 #include "app/ToolsHelp.h"
+#include "data/DataFolder.h"
 #include "data/DatabaseCreation.h"
 #include "platform/AppFolder.h"
 #include "platform/Settings.h"

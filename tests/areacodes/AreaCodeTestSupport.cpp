@@ -1,10 +1,10 @@
 #include "AreaCodeTestSupport.h"
 
-#include "app/pPublic.h"
 #include "common/TestFolder.h"
 #include "data/Connection.h"
 #include "data/SqlQuery.h"
 #include "data/pADOMain.h"
+#include "platform/pPublic.h"
 
 #include <sqlite3.h>
 

@@ -5,12 +5,12 @@
 
 #include "app/Startup.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "areacodes/pSelectFrom.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
 #include "common/TestRegistry.h"
 #include "platform/ListView.h"
+#include "platform/pPublic.h"
 #include "telephony/SimulatedUbox.h"
 
 #include <QAction>

@@ -3,12 +3,12 @@
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "data/DatabaseCreation.h"
 #include "data/SqlQuery.h"
 #include "data/pADOMain.h"
 #include "platform/AppFolder.h"
 #include "platform/ListView.h"
+#include "platform/pPublic.h"
 #include "telephony/SimulatedUbox.h"
 
 #include <QDir>

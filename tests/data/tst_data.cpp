@@ -1,5 +1,4 @@
 #include "app/Startup.h"
-#include "app/pPublic.h"
 #include "common/TestFolder.h"
 #include "data/DatabaseCreation.h"
 #include "data/SqlQuery.h"
@@ -8,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/LibraryLoader.h"
 #include "platform/Settings.h"
+#include "platform/pPublic.h"
 
 #include <QDir>
 #include <QFile>

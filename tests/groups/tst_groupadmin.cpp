@@ -2,12 +2,12 @@
 
 #include "app/Startup.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/TestFolder.h"
 #include "common/TestRegistry.h"
 #include "groups/pGroupAdmin.h"
 #include "groups/pGroupModi.h"
 #include "platform/ListView.h"
+#include "platform/pPublic.h"
 
 #include <QAction>
 #include <QComboBox>

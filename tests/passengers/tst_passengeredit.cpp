@@ -1,11 +1,11 @@
 // Editing one field, setting the status and deleting passengers from the list menu of the main window.
 #include "app/Startup.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/TestFolder.h"
 #include "common/TestRegistry.h"
 #include "data/SqlQuery.h"
 #include "data/pADOMain.h"
+#include "platform/pPublic.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 // Check marks and selection of the passenger list, and the export of the selected rows to CSV.
 #include "app/Startup.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/FailingDevice.h"
 #include "common/TestFolder.h"
 #include "common/TestRegistry.h"
 #include "passengers/PassengerExport.h"
 #include "passengers/PassengerRow.h"
 #include "platform/Errors.h"
+#include "platform/pPublic.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,6 +1,5 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/TestFolder.h"
 #include "common/TestRegistry.h"
 #include "data/Connection.h"
@@ -8,6 +7,7 @@
 #include "data/SqlQuery.h"
 #include "data/pADOMain.h"
 #include "platform/Settings.h"
+#include "platform/pPublic.h"
 
 #include <QAction>
 #include <QApplication>

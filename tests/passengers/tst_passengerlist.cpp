@@ -1,9 +1,9 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/TestFolder.h"
 #include "common/TestRegistry.h"
 #include "passengers/PassengerList.h"
+#include "platform/pPublic.h"
 
 #include <QApplication>
 #include <QComboBox>

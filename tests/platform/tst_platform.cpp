@@ -1,10 +1,10 @@
-#include "app/ErrorGuard.h"
-#include "app/pPublic.h"
 #include "common/TestFolder.h"
 #include "platform/AppFolder.h"
 #include "platform/Errors.h"
 #include "platform/QtDialogs.h"
 #include "platform/Settings.h"
+#include "platform/pPublic.h"
+#include "widgets/ErrorGuard.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -2,11 +2,11 @@
 // simulated voice box.
 #include "app/Startup.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/TestFolder.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ControlTag.h"
 #include "platform/ListView.h"
+#include "platform/pPublic.h"
 #include "recordings/RecordingPlayer.h"
 #include "telephony/SimulatedUbox.h"
 

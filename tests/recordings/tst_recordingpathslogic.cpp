@@ -1,5 +1,5 @@
 // Recording folders and files from group names and order numbers, without a window.
-#include "app/pPublic.h"
+#include "platform/pPublic.h"
 #include "recordings/RecordingPaths.h"
 
 #include <QDir>

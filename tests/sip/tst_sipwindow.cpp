@@ -4,12 +4,12 @@
 #include "SipPeers.h"
 #include "app/Startup.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ListView.h"
 #include "platform/Settings.h"
+#include "platform/pPublic.h"
 #include "telephony/UboxU.h"
 
 #include <QCheckBox>

@@ -3,12 +3,12 @@
 // counted from the moment the keys before it have sounded.
 #include "app/Startup.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ControlTag.h"
 #include "platform/ListView.h"
+#include "platform/pPublic.h"
 #include "telephony/Dialer.h"
 #include "telephony/SimulatedUbox.h"
 #include "telephony/VoiceBoxTexts.h"

@@ -3,11 +3,11 @@
 // the line asks, the batch, the order number confirmed. The line and the kept recording are the judges.
 #include "app/Startup.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ListView.h"
+#include "platform/pPublic.h"
 #include "telephony/SimulatedUbox.h"
 
 #include <QCheckBox>

@@ -2,7 +2,6 @@
 // recording is never lost or cut short without the user being told, and where it is.
 #include "app/Startup.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/FailingDevice.h"
 #include "common/Immutable.h"
 #include "common/LineAudio.h"
@@ -10,6 +9,7 @@
 #include "passengers/PassengerRow.h"
 #include "platform/ControlTag.h"
 #include "platform/ListView.h"
+#include "platform/pPublic.h"
 #include "recordings/RecordingKeep.h"
 #include "telephony/SimulatedUbox.h"
 

@@ -1,6 +1,6 @@
 // The telephone side's rules without a window: texts, the dialer, the quick-dial run, the link.
-#include "app/pPublic.h"
 #include "common/LineAudio.h"
+#include "platform/pPublic.h"
 #include "telephony/Dialer.h"
 #include "telephony/QuickDial.h"
 #include "telephony/SimulatedUbox.h"

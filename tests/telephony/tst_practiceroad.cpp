@@ -4,12 +4,12 @@
 // line and confirms it. Once on the default line, once on the strict one that drops type-ahead.
 #include "app/Startup.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ListView.h"
 #include "platform/Settings.h"
+#include "platform/pPublic.h"
 #include "telephony/PracticeLine.h"
 #include "telephony/SimulatedUbox.h"
 #include "telephony/SpeechSynth.h"

@@ -3,10 +3,10 @@
 // simulated box put on it is decoded as a switch would.
 #include "app/Startup.h"
 #include "app/pMain.h"
-#include "app/pPublic.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
 #include "platform/ControlTag.h"
+#include "platform/pPublic.h"
 #include "telephony/SimulatedUbox.h"
 
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 #include "common/FailingDevice.h"
 #include "common/LineAudio.h"
 #include "recordings/RecordingKeep.h"
+#include "telephony/CallRecording.h"
 #include "telephony/SimulatedUbox.h"
 #include "telephony/WavRecording.h"
 

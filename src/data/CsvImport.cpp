@@ -1,8 +1,8 @@
-#include "app/CsvImport.h"
+#include "data/CsvImport.h"
 
-#include "app/pPublic.h"
 #include "data/Connection.h"
 #include "data/SqlQuery.h"
+#include "platform/pPublic.h"
 
 namespace {
 // Lines run in batches: one statement inserts up to this many lines. The engine prepares every

@@ -1,6 +1,6 @@
-#include "app/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 
-#include "app/Icons.h"
+#include "widgets/Icons.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -1,6 +1,9 @@
+// The voice box library behind the declaration in UboxU.h: each operation goes to the box chosen at the
+// last open, and nothing thrown inside crosses the library's boundary. The choice is made here, above the
+// boxes, so that the declaration stays below everything that uses or implements it.
 #include "telephony/UboxU.h"
 
-#include "app/pPublic.h"
+#include "platform/pPublic.h"
 #include "telephony/SimulatedUbox.h"
 #include "telephony/SipSettings.h"
 #include "telephony/SipUbox.h"

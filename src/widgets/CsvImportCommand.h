@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CsvImport.h"
+#include "data/CsvImport.h"
 #include "platform/Dialogs.h"
 
 class QLabel;

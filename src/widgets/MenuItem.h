@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ErrorGuard.h"
+#include "widgets/ErrorGuard.h"
 
 #include <QAction>
 #include <QMenu>

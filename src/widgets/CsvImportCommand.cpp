@@ -1,4 +1,4 @@
-#include "app/CsvImportCommand.h"
+#include "widgets/CsvImportCommand.h"
 
 #include "platform/TextFile.h"
 

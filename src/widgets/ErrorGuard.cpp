@@ -1,7 +1,7 @@
-#include "app/ErrorGuard.h"
+#include "widgets/ErrorGuard.h"
 
-#include "app/pPublic.h"
 #include "platform/Dialogs.h"
+#include "platform/pPublic.h"
 
 #include <QString>
 

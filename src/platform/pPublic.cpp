@@ -1,4 +1,4 @@
-#include "app/pPublic.h"
+#include "platform/pPublic.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
