@@ -7,144 +7,79 @@
 #include "platform/ControlTag.h"
 #include "platform/ListView.h"
 #include "platform/pPublic.h"
-#include "widgets/ErrorGuard.h"
-#include "widgets/MenuItem.h"
-#include "widgets/ProgressPanel.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScopeGuard>
-#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TfrmGroupAdmin* frmGroupAdmin = nullptr;
 
-namespace {
-using Handler = void (TfrmGroupAdmin::*)(QObject*);
-
-const QString Caption = QStringLiteral("提示");
-}
-
 TfrmGroupAdmin* GroupAdminWindow(QWidget* mainWindow)
 {
-    if (!frmGroupAdmin)
-        frmGroupAdmin = new TfrmGroupAdmin(mainWindow);
-    return frmGroupAdmin;
+    return KeptWindow(frmGroupAdmin, mainWindow);
 }
 
-TfrmGroupAdmin::TfrmGroupAdmin(QWidget* parent) : QDialog(parent), MSQueryTmp(AppConnection())
+TfrmGroupAdmin::TfrmGroupAdmin(QWidget* parent)
+    : ListWindow(parent, {}, QStringLiteral("frmGroupAdmin"), FormFont::Owner), MSQueryTmp(AppConnection())
 {
-    setObjectName(QStringLiteral("frmGroupAdmin"));
-    // The main window's font: a window does not inherit it by itself.
-    if (parent)
-        setFont(parent->font());
     setWindowTitle(QStringLiteral("分组管理"));
     resize(560, 420);
     BuildLayout();
     BuildPopupMenu();
-    OpenDialog_.defaultExt = QStringLiteral("csv");
-}
-
-TfrmGroupAdmin::~TfrmGroupAdmin()
-{
-    if (frmGroupAdmin == this)
-        frmGroupAdmin = nullptr;
 }
 
 void TfrmGroupAdmin::BuildLayout()
 {
-    auto* toolbar = new QToolBar(this);
-    toolbar->setObjectName(QStringLiteral("RzToolbar1"));
-    toolbar->setIconSize(QSize(24, 24));
-    auto button = [this, toolbar](const QString& name, const QString& caption, QStyle::StandardPixmap icon,
-                                  Handler handler) {
-        auto* b = new QToolButton(toolbar);
-        b->setObjectName(name);
-        b->setText(caption);
-        b->setIcon(style()->standardIcon(icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setAutoRaise(true);
-        toolbar->addWidget(b);
-        connect(b, &QToolButton::clicked, this, GuardedSlot(this, [this, b, handler] { (this->*handler)(b); }));
-        return b;
+    const auto tools = [this](QToolBar* toolbar) {
+        Add_ = AddTool(toolbar, QStringLiteral("_Add"), QStringLiteral("添加新分组"), QStyle::SP_FileDialogNewFolder,
+                       &TfrmGroupAdmin::AddClick_);
+        Modi_ = AddTool(toolbar, QStringLiteral("_Modi"), QStringLiteral("修改分组"), QStyle::SP_FileDialogDetailedView,
+                        &TfrmGroupAdmin::ModiClick_);
+        Del_ = AddTool(toolbar, QStringLiteral("_Del"), QStringLiteral("删除分组"), QStyle::SP_TrashIcon,
+                       &TfrmGroupAdmin::DelClick_);
+        toolbar->addSeparator();
+        Import_ = AddTool(toolbar, QStringLiteral("_Import"), QStringLiteral("导入分组"), QStyle::SP_DialogOpenButton,
+                          &TfrmGroupAdmin::ImportClick_);
+        toolbar->addSeparator();
+        Close_ = AddTool(toolbar, QStringLiteral("_Close"), QStringLiteral("关闭"), QStyle::SP_DialogCloseButton,
+                         &TfrmGroupAdmin::CloseClick_);
     };
-    Add_ = button(QStringLiteral("_Add"), QStringLiteral("添加新分组"), QStyle::SP_FileDialogNewFolder,
-                  &TfrmGroupAdmin::AddClick_);
-    Modi_ = button(QStringLiteral("_Modi"), QStringLiteral("修改分组"), QStyle::SP_FileDialogDetailedView,
-                   &TfrmGroupAdmin::ModiClick_);
-    Del_ = button(QStringLiteral("_Del"), QStringLiteral("删除分组"), QStyle::SP_TrashIcon, &TfrmGroupAdmin::DelClick_);
-    toolbar->addSeparator();
-    Import_ = button(QStringLiteral("_Import"), QStringLiteral("导入分组"), QStyle::SP_DialogOpenButton,
-                     &TfrmGroupAdmin::ImportClick_);
-    toolbar->addSeparator();
-    Close_ = button(QStringLiteral("_Close"), QStringLiteral("关闭"), QStyle::SP_DialogCloseButton,
-                    &TfrmGroupAdmin::CloseClick_);
-
-    RzListView_ = new ListView(this);
-    RzListView_->setObjectName(QStringLiteral("_RzListView"));
-    RzListView_->setColumns({{QStringLiteral("分组名称"), 150, {}},
-                             {QStringLiteral("车次"), 80, {}},
-                             {QStringLiteral("日期"), 80, {}},
-                             {QStringLiteral("乘车站编号"), 80, {}},
-                             {QStringLiteral("到达站编号"), 148, {}}});
+    const auto statusBar = [this](QVBoxLayout* column) {
+        StatusBar_ = new QStatusBar(this);
+        StatusBar_->setObjectName(QStringLiteral("_StatusBar"));
+        StatusBar_->setSizeGripEnabled(false);
+        StatusPane = new QLabel(StatusBar_);
+        StatusPane->setObjectName(QStringLiteral("StatusPane"));
+        StatusPane->setMinimumWidth(50);
+        StatusBar_->addWidget(StatusPane);
+        column->addWidget(StatusBar_);
+    };
+    BuildFrame(24,
+               {{QStringLiteral("分组名称"), 150, {}},
+                {QStringLiteral("车次"), 80, {}},
+                {QStringLiteral("日期"), 80, {}},
+                {QStringLiteral("乘车站编号"), 80, {}},
+                {QStringLiteral("到达站编号"), 148, {}}},
+               tools, statusBar);
     RzListView_->setContextMenuPolicy(Qt::CustomContextMenu);
-
-    StatusBar_ = new QStatusBar(this);
-    StatusBar_->setObjectName(QStringLiteral("_StatusBar"));
-    StatusBar_->setSizeGripEnabled(false);
-    StatusPane = new QLabel(StatusBar_);
-    StatusPane->setObjectName(QStringLiteral("StatusPane"));
-    StatusPane->setMinimumWidth(50);
-    StatusBar_->addWidget(StatusPane);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(toolbar);
-    column->addWidget(RzListView_, 1);
-    column->addWidget(StatusBar_);
-
-    auto* progress = new ProgressPanel(this);
-    ProcessPanel_ = progress;
-    lblCaption_ = progress->caption();
 }
 
 void TfrmGroupAdmin::BuildPopupMenu()
 {
-    PopupMenu_ = new QMenu(this);
-    PopupMenu_->setObjectName(QStringLiteral("_PopupMenu"));
-    auto item = [this](const QString& name, const QString& caption, Handler handler) {
-        AddMenuItem(PopupMenu_, this, name, caption, handler);
-    };
-    item(QStringLiteral("N6"), QStringLiteral("全选"), &TfrmGroupAdmin::N6Click);
-    PopupMenu_->addSeparator();
-    item({}, QStringLiteral("添加新分组"), &TfrmGroupAdmin::AddClick_);
-    item({}, QStringLiteral("修改分组"), &TfrmGroupAdmin::ModiClick_);
-    PopupMenu_->addSeparator();
-    item({}, QStringLiteral("删除分组"), &TfrmGroupAdmin::DelClick_);
+    PopupMenu_ = BuildMenu<TfrmGroupAdmin>(QStringLiteral("_PopupMenu"),
+                                           {{QStringLiteral("N6"), QStringLiteral("全选"), &TfrmGroupAdmin::N6Click},
+                                            {},
+                                            {{}, QStringLiteral("添加新分组"), &TfrmGroupAdmin::AddClick_},
+                                            {{}, QStringLiteral("修改分组"), &TfrmGroupAdmin::ModiClick_},
+                                            {},
+                                            {{}, QStringLiteral("删除分组"), &TfrmGroupAdmin::DelClick_}});
     connect(RzListView_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu_->popup(RzListView_->viewport()->mapToGlobal(pos)); });
-}
-
-void TfrmGroupAdmin::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        Guarded(this, [this] { FormShow(); });
-}
-
-void TfrmGroupAdmin::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    static_cast<ProgressPanel*>(ProcessPanel_)->centreOver(rect());
 }
 
 void TfrmGroupAdmin::keyPressEvent(QKeyEvent* event)
@@ -155,7 +90,7 @@ void TfrmGroupAdmin::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
+    ListWindow::keyPressEvent(event);
 }
 
 void TfrmGroupAdmin::FormShow()
@@ -165,12 +100,7 @@ void TfrmGroupAdmin::FormShow()
 
 void TfrmGroupAdmin::RefreshData()
 {
-    ListModel* model = RzListView_->model();
-    model->beginUpdate();
-    {
-        // Whatever happens, the list paints again.
-        auto finish = qScopeGuard([model] { model->endUpdate(); });
-        model->clear();
+    ReplaceRows([this](ListModel* model) {
         MSQueryTmp.setLines(GroupListStatement());
         MSQueryTmp.open();
         for (; !MSQueryTmp.eof(); MSQueryTmp.next()) {
@@ -184,73 +114,44 @@ void TfrmGroupAdmin::RefreshData()
             model->addItem(item);
         }
         MSQueryTmp.close();
-    }
-    StatusPane->setText(QStringLiteral(" 共 ") + QString::number(model->count()) + QStringLiteral(" 项"));
-}
-
-TfrmGroupModi* TfrmGroupAdmin::Editor()
-{
-    return GroupEditor(parentWidget() ? parentWidget() : this);
-}
-
-void TfrmGroupAdmin::EditGroup(TfrmGroupModi* editor)
-{
-    if (editor->exec() == QDialog::Accepted)
-        RefreshData();
+    });
+    StatusPane->setText(QStringLiteral(" 共 ") + QString::number(RzListView_->count()) + QStringLiteral(" 项"));
 }
 
 void TfrmGroupAdmin::AddClick_(QObject*)
 {
-    TfrmGroupModi* editor = Editor();
-    editor->setWindowTitle(QStringLiteral("添加新分组"));
+    TfrmGroupModi* editor = GroupEditor(EditorOwner());
     editor->GroupName_->clear();
     editor->TrainNumber_->clear();
     editor->nDate_->clear();
     editor->nFromStation_->setValue(editor->nFromStation_->minimum());
     editor->nToStation_->setValue(editor->nToStation_->minimum());
-    SetTag(editor, 0);
-    EditGroup(editor);
+    if (EditorSaved(editor, QStringLiteral("添加新分组"), 0))
+        RefreshData();
 }
 
 void TfrmGroupAdmin::ModiClick_(QObject*)
 {
-    const int row = RzListView_->itemIndex();
-    if (row < 0) {
-        ShowMessage(this, Caption, QStringLiteral("请选择要修改的分组."), MsgIcon::Warning);
+    const int row = SelectedRow(QStringLiteral("请选择要修改的分组."));
+    if (row < 0)
         return;
-    }
-    TfrmGroupModi* editor = Editor();
-    editor->setWindowTitle(QStringLiteral("修改分组"));
+    TfrmGroupModi* editor = GroupEditor(EditorOwner());
     const ListItem& item = RzListView_->item(row);
     editor->GroupName_->setText(item.caption);
     editor->TrainNumber_->setText(item.subItem(0));
     editor->nDate_->setText(item.subItem(1));
     editor->nFromStation_->setValue(item.subItem(2).toInt());
     editor->nToStation_->setValue(item.subItem(3).toInt());
-    SetTag(editor, item.subItem(4).toInt());
-    EditGroup(editor);
+    if (EditorSaved(editor, QStringLiteral("修改分组"), item.subItem(4).toInt()))
+        RefreshData();
 }
 
 void TfrmGroupAdmin::DelClick_(QObject*)
 {
-    const int index = RzListView_->itemIndex();
-    if (index < 0) {
-        ShowMessage(this, Caption, QStringLiteral("请选择要删除的项"), MsgIcon::Warning);
-        RzListView_->setFocus();
+    if (!ConfirmDelete(QStringLiteral("\r\n(提示:删除组时将会一并该分组下的所有数据)")))
         return;
-    }
-    const QString list = RzListView_->selectedKeys(4);
-    const qsizetype count = RzListView_->selectedRows().size();
-
-    QString question = count == 1
-                           ? QStringLiteral("是否要删除: ") + RzListView_->item(index).caption
-                           : QStringLiteral("是否要删除选中的 ") + QString::number(count) + QStringLiteral(" 个项?");
-    question += QStringLiteral("\r\n(提示:删除组时将会一并该分组下的所有数据)");
-    if (!AskYesNo(this, Caption, question))
-        return;
-
     // The passengers go with their groups; their recordings stay on disk.
-    DeleteGroups(MSQueryTmp.connection(), list);
+    DeleteGroups(MSQueryTmp.connection(), RzListView_->selectedKeys(4));
     RefreshData();
 }
 

@@ -4,17 +4,12 @@
 #include "groups/GroupStatements.h"
 #include "groups/SpinEdit.h"
 #include "platform/ControlTag.h"
-#include "platform/Dialogs.h"
 #include "platform/Keyboard.h"
 #include "platform/pPublic.h"
 #include "widgets/ErrorGuard.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <algorithm>
 
 TfrmGroupModi* frmGroupModi = nullptr;
@@ -36,40 +31,19 @@ bool IsFourDigitDate(const QString& text)
 
 TfrmGroupModi* GroupEditor(QWidget* owner)
 {
-    if (!frmGroupModi)
-        frmGroupModi = new TfrmGroupModi(owner);
-    return frmGroupModi;
+    return KeptWindow(frmGroupModi, owner);
 }
 
-TfrmGroupModi::TfrmGroupModi(QWidget* parent) : QDialog(parent), MSQueryTmp(AppConnection())
+TfrmGroupModi::TfrmGroupModi(QWidget* parent)
+    : EditorDialog(parent, {}, QStringLiteral("frmGroupModi"), FormFont::Owner), MSQueryTmp(AppConnection())
 {
-    setObjectName(QStringLiteral("frmGroupModi"));
-    // The main window's font: a window does not inherit it by itself.
-    if (parent)
-        setFont(parent->font());
     setWindowTitle(QStringLiteral("分组"));
     BuildLayout();
     ConnectHandlers();
-    SetTag(this, 0);
-}
-
-TfrmGroupModi::~TfrmGroupModi()
-{
-    if (frmGroupModi == this)
-        frmGroupModi = nullptr;
 }
 
 void TfrmGroupModi::BuildLayout()
 {
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
-    auto row = [&](int r, const QString& caption, QWidget* field) {
-        auto* label = new QLabel(caption, this);
-        label->setBuddy(field);
-        grid->addWidget(label, r, 0, Qt::AlignRight);
-        grid->addWidget(field, r, 1);
-    };
     auto edit = [this](const QString& name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
@@ -89,39 +63,17 @@ void TfrmGroupModi::BuildLayout()
     nDate_->setMaxLength(4);
     nFromStation_ = spin(QStringLiteral("_nFromStation"));
     nToStation_ = spin(QStringLiteral("_nToStation"));
-    row(0, QStringLiteral("分组名称:"), GroupName_);
-    row(1, QStringLiteral("车次:"), TrainNumber_);
-    row(2, QStringLiteral("日期"), nDate_);
-    row(3, QStringLiteral("乘车站编号"), nFromStation_);
-    row(4, QStringLiteral("到达站编号"), nToStation_);
-
-    OK_ = new QPushButton(QStringLiteral("确认"), this);
-    OK_->setObjectName(QStringLiteral("_OK"));
+    AddField(QStringLiteral("分组名称:"), GroupName_);
+    AddField(QStringLiteral("车次:"), TrainNumber_);
+    AddField(QStringLiteral("日期"), nDate_);
+    AddField(QStringLiteral("乘车站编号"), nFromStation_);
+    AddField(QStringLiteral("到达站编号"), nToStation_);
+    FinishForm();
     OK_->setDefault(true);
-    Cancle_ = new QPushButton(QStringLiteral("取消"), this);
-    Cancle_->setObjectName(QStringLiteral("_Cancle"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OK_);
-    buttons->addWidget(Cancle_);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 12);
-    column->addLayout(grid);
-    column->addSpacing(8);
-    column->addLayout(buttons);
-    // A fixed dialog border: the size follows the contents and the user cannot change it.
-    column->setSizeConstraint(QLayout::SetFixedSize);
-
-    QWidget* order[] = {GroupName_, TrainNumber_, nDate_, nFromStation_, nToStation_, OK_, Cancle_};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
 }
 
 void TfrmGroupModi::ConnectHandlers()
 {
-    connect(OK_, &QPushButton::clicked, this, GuardedSlot(this, [this] { OKClick_(OK_); }));
-    connect(Cancle_, &QPushButton::clicked, this, GuardedSlot(this, [this] { CancleClick_(Cancle_); }));
     for (QLineEdit* field : {GroupName_, TrainNumber_, nDate_})
         OnKeyPress(field, [this, field](QChar& key) { Guarded(this, [&] { GroupNameKeyPress_(field, key); }); });
     OnKeyPress(nFromStation_,
@@ -129,22 +81,9 @@ void TfrmGroupModi::ConnectHandlers()
     OnKeyPress(nToStation_, [this](QChar& key) { Guarded(this, [&] { nToStationKeyPress_(nToStation_, key); }); });
 }
 
-void TfrmGroupModi::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        Guarded(this, [this] { FormShow(); });
-}
-
 void TfrmGroupModi::FormShow()
 {
     GroupName_->setFocus();
-}
-
-void TfrmGroupModi::Refuse(const QString& text, QWidget* field)
-{
-    ShowMessage(this, QStringLiteral("提示"), text, MsgIcon::Warning);
-    field->setFocus();
 }
 
 void TfrmGroupModi::OKClick_(QObject*)
@@ -202,11 +141,6 @@ void TfrmGroupModi::KeepUntouchedValues(int key, GroupFields& fields)
         keep(fields.to, int(MSQueryTmp.field(2).asInteger()), nToStation_);
     }
     MSQueryTmp.close();
-}
-
-void TfrmGroupModi::CancleClick_(QObject*)
-{
-    reject();
 }
 
 void TfrmGroupModi::GroupNameKeyPress_(QObject*, QChar& Key)
