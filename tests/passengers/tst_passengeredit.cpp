@@ -3,7 +3,6 @@
 #include "app/pMain.h"
 #include "app/pPublic.h"
 #include "common/TestFolder.h"
-#include "common/TestRegistry.h"
 #include "data/SqlQuery.h"
 #include "data/pADOMain.h"
 
@@ -545,5 +544,5 @@ void TestPassengerEdit::databaseErrors()
     QCOMPARE(listRows(main), checkedRows);
 }
 
-VELMORA_TEST(TestPassengerEdit)
+QTEST_MAIN(TestPassengerEdit)
 #include "tst_passengeredit.moc"

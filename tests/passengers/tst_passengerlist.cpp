@@ -2,7 +2,6 @@
 #include "app/pMain.h"
 #include "app/pPublic.h"
 #include "common/TestFolder.h"
-#include "common/TestRegistry.h"
 #include "passengers/PassengerList.h"
 
 #include <QApplication>
@@ -420,5 +419,5 @@ void TestPassengerList::wheelTurnsOnlyAFocusedSelector()
     }
 }
 
-VELMORA_TEST(TestPassengerList)
+QTEST_MAIN(TestPassengerList)
 #include "tst_passengerlist.moc"
