@@ -7,8 +7,7 @@
 
 RealTimeQuickDialHost::RealTimeQuickDialHost(UBOX_HANDLE handle, std::function<int()> keysSounded)
     : m_handle(handle), m_keysSounded(std::move(keysSounded))
-{
-}
+{}
 
 void RealTimeQuickDialHost::processEvents()
 {
