@@ -5,8 +5,7 @@
 // Usage: bench_dial_timing [runs]
 
 #include "common/LineAudio.h"
-#include "platform/pPublic.h"
-#include "telephony/Dialer.h"
+#include "common/RealTimeQuickDial.h"
 #include "telephony/QuickDial.h"
 #include "telephony/SimulatedUbox.h"
 
@@ -37,34 +36,8 @@ double cpuMs()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
-// The window's side of a run: waits keep events flowing, keys go through the one dialer.
-// Event 28s reported by the box, counted on its own thread.
+// Event 28s reported by the box, counted on its own thread: the keys the line has finished sounding.
 std::atomic<int> Sounded{0};
-
-class Host : public QuickDialHost
-{
-public:
-    int sent = 0;
-
-    void processEvents() override { QCoreApplication::processEvents(); }
-    bool isEnding() const override { return false; }
-    bool takeStopRequest() override { return false; }
-    void monitor(const QString&) override {}
-    void dial(const QString& digits) override
-    {
-        if (SendDialString(Handle, digits, {}) != UBOX_SUCCESS) {
-            std::fprintf(stderr, "the box refused the keys\n");
-            std::exit(1);
-        }
-        ++sent;
-    }
-    void waitForKeys(const QString&) override
-    {
-        while (Sounded.load() < sent)
-            Delay(1);
-    }
-    void wait(int ms) override { Delay(ms); }
-};
 
 void UBOX_CALL countSounded(UBOX_HANDLE, int code, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
 {
@@ -91,13 +64,17 @@ int main(int argc, char* argv[])
         const QString path = dir.filePath(QStringLiteral("run%1.wav").arg(run));
         if (ubox_record_file(Handle, path.toUtf8().constData(), 0) < 1)
             return 1;
-        Host host;
+        RealTimeQuickDialHost host(Handle, [] { return Sounded.load(); });
         QElapsedTimer wall;
         const double cpuBefore = cpuMs();
         wall.start();
         RunQuickDial(DialString, host);
         const double cpu = cpuMs() - cpuBefore;
         const double wallMs = double(wall.nsecsElapsed()) / 1e6;
+        if (host.results().count(UBOX_SUCCESS) != host.results().size()) {
+            std::fprintf(stderr, "the box refused the keys\n");
+            return 1;
+        }
         Delay(400);  // the last key sounds out
         ubox_stop_record(Handle);
         ubox_close();

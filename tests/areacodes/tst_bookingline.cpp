@@ -1,14 +1,13 @@
 // The booking-line call and its area code, the directory as the area-code field opens it, and the trip
 // keys, as a user meets them in the main window. The line is the judge of what was dialed.
 #include "AreaCodeTestSupport.h"
-#include "GroupTestSupport.h"
 
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "areacodes/pSelectFrom.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
-#include "common/TestRegistry.h"
+#include "common/WhenModal.h"
 #include "platform/ListView.h"
 #include "platform/pPublic.h"
 #include "telephony/SimulatedUbox.h"
@@ -565,5 +564,5 @@ void TestBookingLine::idCardNumber()
     QCOMPARE(stopRecording(), loaded.toLatin1());
 }
 
-VELMORA_TEST(TestBookingLine)
+QTEST_MAIN(TestBookingLine)
 #include "tst_bookingline.moc"

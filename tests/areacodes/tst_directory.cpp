@@ -2,14 +2,14 @@
 // answer to a plain area-code row, so no main window is needed to see what it writes back.
 #include "AreaCodeTestSupport.h"
 #include "FakeAreaCodeRow.h"
-#include "GroupTestSupport.h"
 
 #include "app/Startup.h"
 #include "areacodes/AreaCodes.h"
 #include "areacodes/pEditFrom.h"
 #include "areacodes/pSelectFrom.h"
 #include "common/TestFolder.h"
-#include "common/TestRegistry.h"
+#include "common/TextBytes.h"
+#include "common/WhenModal.h"
 #include "platform/ControlTag.h"
 #include "platform/ListView.h"
 
@@ -518,5 +518,5 @@ void TestDirectory::placement()
         qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
 }
 
-VELMORA_TEST(TestDirectory)
+QTEST_MAIN(TestDirectory)
 #include "tst_directory.moc"

@@ -74,6 +74,14 @@ QStringList ListTexts(const ListView* list, int subItem)
     return values;
 }
 
+QList<QStringList> ListRows(const ListView* list)
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < list->count(); ++row)
+        rows << (QStringList{list->item(row).caption} + list->item(row).subItems);
+    return rows;
+}
+
 TfrmMain* TestFolder::startMainWindow()
 {
     if (!m_valid || !StartUp())

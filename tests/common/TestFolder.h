@@ -12,6 +12,8 @@ class TfrmMain;
 
 // One column of a list as the user sees it: the row captions for subItem -1, else that sub-item.
 QStringList ListTexts(const ListView* list, int subItem);
+// Every row of a list: the caption, then the sub-items.
+QList<QStringList> ListRows(const ListView* list);
 
 // A fresh application folder for one test: a new database made by the creation tool's own function,
 // the application folder pointed at it, scripted dialogs installed. Undone when it goes out of scope.

@@ -5,45 +5,6 @@
 #include "data/SqlQuery.h"
 #include "data/pADOMain.h"
 #include "groups/pGroupAdmin.h"
-#include "platform/ListView.h"
-
-#include <QApplication>
-#include <QStringEncoder>
-#include <QTest>
-
-namespace {
-// How long a stranger modal dialog may stay up before it is closed, in polls of the event loop.
-constexpr int StrangerPolls = 200;
-}
-
-WhenModal::WhenModal(const char* className, std::function<void(QWidget*)> actions)
-    : m_className(className), m_actions(std::move(actions)), m_before(QApplication::activeModalWidget())
-{
-    m_timer.setInterval(0);
-    connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
-    m_timer.start();
-}
-
-void WhenModal::poll()
-{
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == m_before)
-        return;
-    if (!modal->inherits(m_className.constData())) {
-        if (++m_strangerPolls >= StrangerPolls) {
-            m_strangerClosed = true;
-            modal->close();
-        }
-        return;
-    }
-    m_timer.stop();
-    m_ran = true;
-    m_actions(modal);
-    if (modal->isVisible()) {
-        m_leftOpen = true;
-        modal->close();
-    }
-}
 
 void AddPassengers(TestFolder& folder, int group, int count)
 {
@@ -69,23 +30,9 @@ QStringList StoredGroups()
     return groups;
 }
 
-QList<QStringList> ListRows(const ListView* list)
-{
-    QList<QStringList> rows;
-    for (int row = 0; row < list->count(); ++row)
-        rows << (QStringList{list->item(row).caption} + list->item(row).subItems);
-    return rows;
-}
-
 TfrmGroupAdmin* ShowGroupAdmin(TfrmMain* main)
 {
     TfrmGroupAdmin* admin = GroupAdminWindow(main);
     admin->show();
     return admin;
-}
-
-QByteArray Gb18030(const QString& text)
-{
-    QStringEncoder encoder("GB18030");
-    return encoder.encode(text);
 }

@@ -3,7 +3,7 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "common/TestFolder.h"
-#include "common/TestRegistry.h"
+#include "common/WhenModal.h"
 #include "groups/pGroupAdmin.h"
 #include "groups/pGroupModi.h"
 #include "platform/ListView.h"
@@ -271,5 +271,5 @@ void TestGroupAdmin::escapeLeavesTheWindowOpen()
     QVERIFY(!window.leftOpen());
 }
 
-VELMORA_TEST(TestGroupAdmin)
+QTEST_MAIN(TestGroupAdmin)
 #include "tst_groupadmin.moc"

@@ -3,7 +3,7 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "common/TestFolder.h"
-#include "common/TestRegistry.h"
+#include "common/WhenModal.h"
 #include "groups/SpinEdit.h"
 #include "groups/pGroupAdmin.h"
 #include "groups/pGroupModi.h"
@@ -410,5 +410,5 @@ void TestGroupEditor::modifyWritesOnlyWhatTheUserChanged()
     QCOMPARE(StoredGroups(), QStringList{stored});
 }
 
-VELMORA_TEST(TestGroupEditor)
+QTEST_MAIN(TestGroupEditor)
 #include "tst_groupeditor.moc"

@@ -3,7 +3,7 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "common/TestFolder.h"
-#include "common/TestRegistry.h"
+#include "common/TextBytes.h"
 #include "groups/pGroupAdmin.h"
 #include "platform/ListView.h"
 
@@ -153,5 +153,5 @@ void TestGroupImport::cancelled()
     QCOMPARE(admin->RzListView_->count(), 0);
 }
 
-VELMORA_TEST(TestGroupImport)
+QTEST_MAIN(TestGroupImport)
 #include "tst_groupimport.moc"

@@ -1,4 +1,3 @@
-#include "common/TestRegistry.h"
 #include "groups/SpinEdit.h"
 
 #include <QLineEdit>
@@ -54,5 +53,5 @@ void TestSpinEdit::correctsWhenTheFocusLeaves()
     QCOMPARE(spin->text(), QString::number(value));
 }
 
-VELMORA_TEST(TestSpinEdit)
+QTEST_MAIN(TestSpinEdit)
 #include "tst_spinedit.moc"

@@ -2,7 +2,6 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "common/TestFolder.h"
-#include "common/TestRegistry.h"
 #include "data/SqlQuery.h"
 #include "data/pADOMain.h"
 #include "platform/pPublic.h"
@@ -545,5 +544,5 @@ void TestPassengerEdit::databaseErrors()
     QCOMPARE(listRows(main), checkedRows);
 }
 
-VELMORA_TEST(TestPassengerEdit)
+QTEST_MAIN(TestPassengerEdit)
 #include "tst_passengeredit.moc"

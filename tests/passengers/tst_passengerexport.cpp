@@ -3,7 +3,6 @@
 #include "app/pMain.h"
 #include "common/FailingDevice.h"
 #include "common/TestFolder.h"
-#include "common/TestRegistry.h"
 #include "passengers/PassengerExport.h"
 #include "passengers/PassengerRow.h"
 #include "platform/Errors.h"
@@ -432,5 +431,5 @@ void TestCheckMarksAndExport::unwritableTarget()
     QVERIFY(!QFileInfo(path).isFile());
 }
 
-VELMORA_TEST(TestCheckMarksAndExport)
+QTEST_MAIN(TestCheckMarksAndExport)
 #include "tst_passengerexport.moc"

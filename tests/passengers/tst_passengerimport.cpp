@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "common/TestFolder.h"
-#include "common/TestRegistry.h"
+#include "common/TextBytes.h"
 #include "data/Connection.h"
 #include "data/DatabaseCreation.h"
 #include "data/SqlQuery.h"
@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -27,20 +26,9 @@
 namespace {
 const QString Header = QStringLiteral("序号,姓名,身份证号");
 
-QByteArray encoded(const char* encoding, const QString& text)
-{
-    QStringEncoder encoder(encoding);
-    return encoder.encode(text);
-}
-
-QByteArray gb(const QString& text)
-{
-    return encoded("GB18030", text);
-}
-
 QByteArray utf8(const QString& text)
 {
-    return encoded("UTF-8", text);
+    return Encoded(text, "UTF-8");
 }
 
 QString writeFile(TestFolder& folder, const QByteArray& bytes)
@@ -183,27 +171,28 @@ void TestPassengerImport::importsEveryDataLine_data()
     QTest::addColumn<QStringList>("rows");
     const QString two = QStringLiteral("1,张三,110101199001011234\r\n2,李四,11010119900101123X\r\n");
     const QStringList twoRows{"1|张三|110101199001011234", "2|李四|11010119900101123X"};
-    QTest::newRow("header only") << gb(Header + QStringLiteral("\r\n")) << QStringList();
+    QTest::newRow("header only") << Gb18030(Header + QStringLiteral("\r\n")) << QStringList();
     QTest::newRow("empty file") << QByteArray() << QStringList();
-    QTest::newRow("GB18030, CR LF") << gb(Header + QStringLiteral("\r\n") + two) << twoRows;
+    QTest::newRow("GB18030, CR LF") << Gb18030(Header + QStringLiteral("\r\n") + two) << twoRows;
     QTest::newRow("UTF-8, LF, no final break")
         << utf8(Header + QStringLiteral("\n1,张三,110101199001011234\n2,李四,11010119900101123X")) << twoRows;
     QTest::newRow("UTF-8 with byte-order mark, CR")
         << utf8(QChar(0xFEFF) + Header + QStringLiteral("\r1,张三,110101199001011234\r2,李四,11010119900101123X\r"))
         << twoRows;
     QTest::newRow("blank lines skipped")
-        << gb(Header +
-              QStringLiteral("\r\n\r\n1,张三,110101199001011234\r\n  \r\n\t\x01\r\n2,李四,11010119900101123X\r\n\r\n"))
+        << Gb18030(
+               Header +
+               QStringLiteral("\r\n\r\n1,张三,110101199001011234\r\n  \r\n\t\x01\r\n2,李四,11010119900101123X\r\n\r\n"))
         << twoRows;
     QTest::newRow("fields stored as they stand, GB18030")
-        << gb(Header + QStringLiteral("\r\n1, 张 三 ,\"110\"\r\n 2,O'Neil,3''3\r\n"))
+        << Gb18030(Header + QStringLiteral("\r\n1, 张 三 ,\"110\"\r\n 2,O'Neil,3''3\r\n"))
         << QStringList{"1| 张 三 |\"110\"", " 2|O'Neil|3''3"};
     QTest::newRow("fields stored as they stand, UTF-8")
         << utf8(Header + QStringLiteral("\n\"1\",欧阳 娜娜,'\n")) << QStringList{"\"1\"|欧阳 娜娜|'"};
-    QTest::newRow("same ID card twice") << gb(Header + QStringLiteral("\r\n1,张三,110\r\n1,张三,110\r\n"))
+    QTest::newRow("same ID card twice") << Gb18030(Header + QStringLiteral("\r\n1,张三,110\r\n1,张三,110\r\n"))
                                         << QStringList{"1|张三|110", "1|张三|110"};
     QTest::newRow("line 1 is always the header")
-        << gb(QStringLiteral("1,张三,110\r\n2,李四,120\r\n")) << QStringList{"2|李四|120"};
+        << Gb18030(QStringLiteral("1,张三,110\r\n2,李四,120\r\n")) << QStringList{"2|李四|120"};
 }
 
 void TestPassengerImport::importsEveryDataLine()
@@ -259,7 +248,7 @@ void TestPassengerImport::windowRepaintsWhileImporting()
     });
     WindowPaints windowPaints(main, main->ProcessPanel_, main->lblCaption_);
 
-    QVERIFY(import(folder, main, gb(text)));
+    QVERIFY(import(folder, main, Gb18030(text)));
 
     QCOMPARE(folder.dialogs().messages().last().text, QStringLiteral("导入成功,请确认. 共 697 项"));
     QCOMPARE(folder.number(QStringLiteral("select count(*) from _Customer")), 697);
@@ -294,16 +283,17 @@ void TestPassengerImport::failingLineKeepsTheRowsBeforeIt_data()
     QTest::addColumn<QString>("error");
     const QString before = QStringLiteral("1,张三,110\r\n\r\n2,李四,120\r\n");
     const QString after = QStringLiteral("4,赵六,140\r\n");
-    QTest::newRow("two fields, GB18030") << gb(Header + QStringLiteral("\r\n") + before + QStringLiteral("3,王五\r\n") +
-                                               after)
+    QTest::newRow("two fields, GB18030") << Gb18030(Header + QStringLiteral("\r\n") + before +
+                                                    QStringLiteral("3,王五\r\n") + after)
                                          << 2 << QStringLiteral("3 values for 4 columns");
     QTest::newRow("four fields, UTF-8") << utf8(Header + QStringLiteral("\n") + before +
                                                 QStringLiteral("3,王五,130,\n") + after)
                                         << 2 << QStringLiteral("5 values for 4 columns");
     QTest::newRow("refused after the row is written")
-        << gb(Header + QStringLiteral("\r\n") + before + QStringLiteral("3,拒收,130\r\n") + after) << 2
+        << Gb18030(Header + QStringLiteral("\r\n") + before + QStringLiteral("3,拒收,130\r\n") + after) << 2
         << QStringLiteral("拒收此行");
-    QTest::newRow("undecodable GB18030") << gb(Header + QStringLiteral("\r\n1,张三,110\r\n")) + "2,\xFF\xFF,120\r\n"
+    QTest::newRow("undecodable GB18030") << Gb18030(Header + QStringLiteral("\r\n1,张三,110\r\n")) +
+                                                "2,\xFF\xFF,120\r\n"
                                          << 0 << QStringLiteral("第 3 行含有无法识别的字符 (GB18030)");
     QTest::newRow("undecodable UTF-8 after byte-order mark")
         << utf8(QChar(0xFEFF) + Header + QStringLiteral("\n1,张三,110\n")) + "2,\xE5\xBC,120\n"
@@ -365,7 +355,7 @@ void TestPassengerImport::rowsHiddenByTheFilterAreStored()
     emit main->Status_->activated(status);
     main->Keyword_->setText(keyword);
 
-    QVERIFY(import(folder, main, gb(Header + QStringLiteral("\r\n1,张三,110\r\n2,李四,120\r\n3,王五,130\r\n"))));
+    QVERIFY(import(folder, main, Gb18030(Header + QStringLiteral("\r\n1,张三,110\r\n2,李四,120\r\n3,王五,130\r\n"))));
 
     QCOMPARE(folder.dialogs().messages().last().text, QStringLiteral("导入成功,请确认. 共 3 项"));
     QCOMPARE(storedRows(1), (QStringList{"1|张三|110", "2|李四|120", "3|王五|130"}));
@@ -399,7 +389,7 @@ void TestPassengerImport::groupCheck()
     else if (selector != QLatin1String("empty"))
         main->Grouplist_->setItemData(main->Grouplist_->currentIndex(), selector);
     main->Keyword_->setFocus();
-    folder.dialogs().queueFileName(writeFile(folder, gb(Header + QStringLiteral("\r\n1,张三,110\r\n"))));
+    folder.dialogs().queueFileName(writeFile(folder, Gb18030(Header + QStringLiteral("\r\n1,张三,110\r\n"))));
     folder.dialogs().queueAnswer(MsgAnswer::Yes);
 
     QAction* menuItem = main->MenuItem(QStringLiteral("N12"));
@@ -433,7 +423,7 @@ void TestPassengerImport::cancelOrNoChangesNothing()
     QVERIFY(main);
     // A row the list does not show yet: a reload would bring it in.
     folder.exec(QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) Select '9','旧','990',1"));
-    const QString path = writeFile(folder, gb(Header + QStringLiteral("\r\n1,张三,110\r\n")));
+    const QString path = writeFile(folder, Gb18030(Header + QStringLiteral("\r\n1,张三,110\r\n")));
     QVERIFY(!path.isEmpty());
     folder.dialogs().queueFileName(cancelAtDialog ? QString() : path);
     folder.dialogs().queueAnswer(MsgAnswer::No);
@@ -446,5 +436,5 @@ void TestPassengerImport::cancelOrNoChangesNothing()
     QVERIFY(!main->ProcessPanel_->isVisible());
 }
 
-VELMORA_TEST(TestPassengerImport)
+QTEST_MAIN(TestPassengerImport)
 #include "tst_passengerimport.moc"

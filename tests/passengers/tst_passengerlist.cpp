@@ -1,7 +1,6 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "common/TestFolder.h"
-#include "common/TestRegistry.h"
 #include "passengers/PassengerList.h"
 #include "platform/pPublic.h"
 
@@ -420,5 +419,5 @@ void TestPassengerList::wheelTurnsOnlyAFocusedSelector()
     }
 }
 
-VELMORA_TEST(TestPassengerList)
+QTEST_MAIN(TestPassengerList)
 #include "tst_passengerlist.moc"

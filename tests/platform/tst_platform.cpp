@@ -1,4 +1,5 @@
 #include "common/TestFolder.h"
+#include "common/TextBytes.h"
 #include "platform/AppFolder.h"
 #include "platform/Errors.h"
 #include "platform/QtDialogs.h"
@@ -21,8 +22,6 @@
 
 #include "platform/ListView.h"
 #include "platform/TextFile.h"
-
-#include <QStringEncoder>
 
 class TestPlatform : public QObject
 {
@@ -213,8 +212,7 @@ void TestPlatform::userText_data()
     QTest::addColumn<QString>("text");  // expected text, when it decodes
     QTest::addColumn<int>("badLine");   // expected first bad line, 0 when it decodes
     const QString chinese = QString::fromUtf8("序号,姓名\r\n1,张三\r\n");
-    QStringEncoder gb("GB18030");
-    const QByteArray gbBytes = gb.encode(chinese);
+    const QByteArray gbBytes = Gb18030(chinese);
     QTest::newRow("GB18030") << gbBytes << chinese << 0;
     QTest::newRow("UTF-8") << chinese.toUtf8() << chinese << 0;
     QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + chinese.toUtf8() << chinese << 0;
@@ -225,13 +223,12 @@ void TestPlatform::userText_data()
     // A passenger file whose GB18030 bytes now and then form a well-formed UTF-8 character (模 is C4 A3).
     const QString names =
         QString::fromUtf8("序号,姓名,身份证号\r\n1,模范,110\r\n2,张三,120\r\n3,李四,130\r\n4,王五,140\r\n");
-    QTest::newRow("GB18030 passengers") << QByteArray(gb.encode(names)) << names << 0;
+    QTest::newRow("GB18030 passengers") << Gb18030(names) << names << 0;
     QString manyNames = QString::fromUtf8("序号,姓名,身份证号\r\n");
     for (int i = 1; i <= 50; ++i)
         manyNames += QString::fromUtf8("%1,乘客%1,1101011990%1\r\n").arg(i);
-    QTest::newRow("GB18030, names that read as UTF-8 pairs") << QByteArray(gb.encode(manyNames)) << manyNames << 0;
-    QTest::newRow("GB18030, one character")
-        << QByteArray(gb.encode(QString::fromUtf8("a\n张"))) << QString::fromUtf8("a\n张") << 0;
+    QTest::newRow("GB18030, names that read as UTF-8 pairs") << Gb18030(manyNames) << manyNames << 0;
+    QTest::newRow("GB18030, one character") << Gb18030(QString::fromUtf8("a\n张")) << QString::fromUtf8("a\n张") << 0;
     // Damaged UTF-8 is refused, not read as GB18030 gibberish.
     QByteArray truncated = names.toUtf8();
     truncated.remove(truncated.indexOf("张") + 2, 1);
@@ -258,9 +255,9 @@ void TestPlatform::userText_data()
     QTest::newRow("UTF-8 Cyrillic, a damaged byte on line 3") << cyrillicBad << QString() << 3;
     // Chinese names in GB18030, with Latin letters too, are still GB18030.
     const QString mixed = QString::fromUtf8("Seq,Name,Card\r\n1,张三 Zhang San,110\r\n2,李四Li Si,120\r\n");
-    QTest::newRow("GB18030, names with Latin letters") << QByteArray(gb.encode(mixed)) << mixed << 0;
+    QTest::newRow("GB18030, names with Latin letters") << Gb18030(mixed) << mixed << 0;
     const QString rare = QString::fromUtf8("序号,姓名\r\n1,王喆\r\n2,李𠀀\r\n");
-    QTest::newRow("GB18030, names beyond GB2312") << QByteArray(gb.encode(rare)) << rare << 0;
+    QTest::newRow("GB18030, names beyond GB2312") << Gb18030(rare) << rare << 0;
 }
 
 // Every way of damaging one byte of accented Latin or Cyrillic UTF-8 that leaves it invalid is

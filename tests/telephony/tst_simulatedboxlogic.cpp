@@ -1,3 +1,5 @@
+// The simulated voice box through the interface the program calls: result codes, events brought to the
+// user-interface thread, recordings, and closing with events in flight.
 #include "common/LineAudio.h"
 #include "telephony/SimulatedUbox.h"
 #include "telephony/UboxEventReceiver.h"
@@ -416,4 +418,4 @@ void TestTelephony::dialingCompleteWhenTheLastKeyHasSounded()
 }
 
 QTEST_GUILESS_MAIN(TestTelephony)
-#include "tst_telephony.moc"
+#include "tst_simulatedboxlogic.moc"

@@ -3,6 +3,7 @@
 // registrar (SIPp), which accepts it, refuses it or drops it.
 #include "SipPeers.h"
 #include "common/LineAudio.h"
+#include "common/RealTimeQuickDial.h"
 #include "platform/AppFolder.h"
 #include "platform/Settings.h"
 #include "telephony/Dialer.h"
@@ -178,20 +179,6 @@ bool AsNobody(const QString& command)
     return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// The quick-dial run as the window does it, on real waits.
-class Host : public QuickDialHost
-{
-public:
-    void processEvents() override { QCoreApplication::processEvents(); }
-    bool isEnding() const override { return false; }
-    bool takeStopRequest() override { return false; }
-    void monitor(const QString&) override {}
-    void dial(const QString& digits) override { results.append(SendDialString(Handle, digits, {})); }
-    void wait(int ms) override { QTest::qWait(ms); }
-
-    QList<int> results;
-};
-
 }
 
 // Settings of Velmora.ini, key and value.
@@ -236,7 +223,7 @@ private slots:
         QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
         QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_DEVICE_FOUND), 5000);
 
-        Host host;
+        RealTimeQuickDialHost host(Handle);
         const QString recording = m_app.filePath(Text("calls/new folder/call.wav"));
         // The number, then the keys.
         host.dial(CalleeNumber);
@@ -244,7 +231,7 @@ private slots:
         QCOMPARE(ubox_get_line_state(Handle), 3);
         QCOMPARE(ubox_record_file(Handle, recording.toUtf8().constData(), 0), 1);
         QVERIFY(RunQuickDial(Text("{0.5}23{3}4#{1}"), host));
-        QCOMPARE(host.results, (QList<int>{UBOX_SUCCESS, UBOX_SUCCESS, UBOX_SUCCESS}));
+        QCOMPARE(host.results(), (QList<int>{UBOX_SUCCESS, UBOX_SUCCESS, UBOX_SUCCESS}));
         // Let the last of the call's audio arrive.
         QTest::qWait(500);
         ubox_stop_record(Handle);
@@ -835,4 +822,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestSip)
-#include "tst_sip.moc"
+#include "tst_sipboxlogic.moc"
