@@ -565,6 +565,64 @@ private slots:
         ubox_close();
     }
 
+    // Over TLS the line checks the server's certificate: it must chain to the trusted authority
+    // (Sip/TlsCaFile) and name the address the line talks to. A server whose certificate names another
+    // host, or that no trusted authority signed, receives no request, and the line says why. With SRTP
+    // required, the call's INVITE offers encrypted audio and its key, over the checked connection.
+    void tlsChecksTheServersCertificate_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("altName");
+        QTest::addColumn<bool>("selfSigned");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("trusted, for its address") << Text("127.0.0.1") << Text("IP:127.0.0.1") << false << true;
+        QTest::newRow("for another host") << Text("other.example") << Text("DNS:other.example") << false << false;
+        QTest::newRow("self-signed") << Text("127.0.0.1") << Text("IP:127.0.0.1") << true << false;
+    }
+
+    void tlsChecksTheServersCertificate()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, altName);
+        QFETCH(bool, selfSigned);
+        QFETCH(bool, trusted);
+        TestCertificates certificates;
+        QVERIFY(certificates.makeAuthority());
+        const QString certificate = certificates.serverCertificate(name, altName, selfSigned);
+        QVERIFY(!certificate.isEmpty());
+        TlsRegistrar registrar;
+        QVERIFY(registrar.start(certificate));
+        useLine(registrar.port(),
+                {{Text("Sip/Peer"), QString()},
+                 {Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(registrar.port())},
+                 {Text("Sip/Password"), RegistrarPassword},
+                 {Text("Sip/Transport"), Text("tls")},
+                 {Text("Sip/TlsCaFile"), certificates.authority()},
+                 {Text("Sip/MediaEncryption"), Text("srtp-mand")}});
+        char reason[512];
+        if (!trusted) {
+            QCOMPARE(ubox_open(Collect, 0), UBOX_ERR_DEVICE_NOT_FOUND);
+            QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+            QVERIFY2(QString::fromUtf8(reason).contains(QStringLiteral("证书未通过检查")), reason);
+            // The line reached the server and refused it during the handshake.
+            QTRY_VERIFY(registrar.handshakeFailed());
+            QCOMPARE(registrar.requests().size(), 0);
+            QVERIFY2(SipLogText().contains(Text("tlsguard: server certificate refused")), qPrintable(SipLogText()));
+            return;
+        }
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QVERIFY(registrar.requests().value(0).startsWith("REGISTER sip:127.0.0.1"));
+        const QString why = ReasonOfACallThatFails();
+        QVERIFY2(why.startsWith(QStringLiteral("呼叫失败: 对方忙 (486 Busy Here)")), qPrintable(why));
+        const QList<QByteArray> requests = registrar.requests();
+        const auto invite = std::find_if(requests.begin(), requests.end(),
+                                         [](const QByteArray& request) { return request.startsWith("INVITE "); });
+        QVERIFY(invite != requests.end());
+        const QByteArray offer = invite->mid(invite->indexOf("\r\n\r\n"));
+        QVERIFY2(offer.contains(" RTP/SAVP ") && offer.contains("a=crypto:"), invite->constData());
+        ubox_close();
+    }
+
     // The line places calls and takes none: a call that rings in is turned away, and the line still
     // calls out after it.
     void callsRingingInAreTurnedAway()
