@@ -71,6 +71,16 @@ QSet<quint16> UdpPortsBound()
 
 bool Callee::start(bool autoAnswer, const QString& number, bool keepsSpeaking)
 {
+    return start(autoAnswer, number, keepsSpeaking, QString());
+}
+
+bool Callee::startEncrypted(const QString& certificate)
+{
+    return start(true, CalleeNumber, false, certificate);
+}
+
+bool Callee::start(bool autoAnswer, const QString& number, bool keepsSpeaking, const QString& certificate)
+{
     m_clock.start();
     m_port = FreeUdpPort();
     const quint16 control = FreeTcpPort();
@@ -90,12 +100,24 @@ bool Callee::start(bool autoAnswer, const QString& number, bool keepsSpeaking)
                  "\nmodule_path\t/usr/lib/baresip/modules\nmodule\tg711.so\nmodule\taufile.so\n"
                  "module\taubridge.so\nmodule\tsndfile.so\nmodule_app\taccount.so\nmodule_app\tmenu.so\n"
                  "module_app\tctrl_tcp.so\n");
+    QByteArray encryption;
+    if (!certificate.isEmpty()) {
+        // The stack reads its certificate and key from one file.
+        QFile pem(certificate);
+        QFile key(certificate.chopped(4) + Text(".key"));
+        QFile both(m_folder.filePath(Text("certificate.pem")));
+        if (!pem.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly) || !both.open(QIODevice::WriteOnly) ||
+            both.write(pem.readAll() + key.readAll()) < 0)
+            return false;
+        config.write("sip_certificate\t" + QFile::encodeName(both.fileName()) + "\nmodule\tsrtp.so\n");
+        encryption = ";mediaenc=srtp-mand";
+    }
     config.close();
     QFile accounts(m_folder.filePath(Text("accounts")));
     if (!accounts.open(QIODevice::WriteOnly))
         return false;
     accounts.write("<sip:" + number.toLatin1() + "@127.0.0.1>;regint=0;answermode=" + (autoAnswer ? "auto" : "manual") +
-                   "\n");
+                   encryption + "\n");
     accounts.close();
 
     m_process.setProgram(QStandardPaths::findExecutable(Text("baresip")));

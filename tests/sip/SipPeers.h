@@ -52,9 +52,14 @@ class Callee
 {
 public:
     bool start(bool autoAnswer, const QString& number = CalleeNumber, bool keepsSpeaking = false);
+    // The same, answering over TLS too with certificate (its key in the .key beside it), and taking
+    // only calls whose audio is encrypted with SRTP.
+    bool startEncrypted(const QString& certificate);
     ~Callee();
 
     quint16 port() const { return m_port; }
+    // Where it takes SIP over TLS: the stack listens on the next port.
+    quint16 tlsPort() const { return quint16(m_port + 1); }
     qint64 processId() const { return m_process.processId(); }
     const QStringList& events() const { return m_events; }
     // The keys it heard as telephone events.
@@ -73,6 +78,7 @@ private:
     QString recordings() const { return m_folder.filePath(Text("calls")); }
     QString source() const { return m_folder.filePath(Text("source.wav")); }
     bool writeSource(bool keepsSpeaking) const;
+    bool start(bool autoAnswer, const QString& number, bool keepsSpeaking, const QString& certificate);
     void read();
 
     QTemporaryDir m_folder;

@@ -623,6 +623,43 @@ private slots:
         ubox_close();
     }
 
+    // A whole call over TLS to a callee that takes only SRTP audio (RTP/SAVP): with SRTP required the
+    // call is answered and the keys, sent as telephone events in the encrypted audio, reach it; a line
+    // without SRTP is refused (488) by the same callee.
+    void encryptedCallToACalleeThatRequiresSrtp_data()
+    {
+        QTest::addColumn<QString>("encryption");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("srtp required") << Text("srtp-mand") << true;
+        QTest::newRow("no media encryption") << Text("none") << false;
+    }
+
+    void encryptedCallToACalleeThatRequiresSrtp()
+    {
+        QFETCH(QString, encryption);
+        QFETCH(bool, answered);
+        TestCertificates certificates;
+        QVERIFY(certificates.makeAuthority());
+        const QString certificate = certificates.serverCertificate(Text("127.0.0.1"), Text("IP:127.0.0.1"), false);
+        QVERIFY(!certificate.isEmpty());
+        Callee callee;
+        QVERIFY(callee.startEncrypted(certificate));
+        useLine(callee.tlsPort(), {{Text("Sip/Transport"), Text("tls")},
+                                   {Text("Sip/TlsCaFile"), certificates.authority()},
+                                   {Text("Sip/MediaEncryption"), encryption}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        if (!answered) {
+            const QString why = ReasonOfACallThatFails();
+            QVERIFY2(why.contains(Text("(488 ")), qPrintable(why));
+            return;
+        }
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QCOMPARE(SendDialString(Handle, Text("4#"), {}), UBOX_SUCCESS);
+        QTRY_COMPARE_WITH_TIMEOUT(callee.telephoneEventKeys(), Text("4#"), 10000);
+        QVERIFY(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK));
+        ubox_close();
+    }
+
     // The line places calls and takes none: a call that rings in is turned away, and the line still
     // calls out after it.
     void callsRingingInAreTurnedAway()
