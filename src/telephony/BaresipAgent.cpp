@@ -126,11 +126,15 @@ int BaresipAgent::start(const SipSettings& settings)
         return UBOX_ERR_SYSTEM;
     }
     // The password travels only over the channel, apart from the account's address, never into a file.
-    if (!m_control->start(program, m_folder->path(), stackEnvironment(), StartTimeoutMs) ||
-        !m_control->command(QStringLiteral("velmora_ua"), SipAccountLine(m_settings),
-                            {{QStringLiteral("password"), m_settings.password},
-                             {QStringLiteral("register"), !m_settings.isPeerToPeer()}})) {
-        m_reason = QStringLiteral("SIP 协议栈 baresip 未能启动");
+    const bool started = m_control->start(program, m_folder->path(), stackEnvironment(), StartTimeoutMs);
+    if (!started || !m_control->command(QStringLiteral("velmora_ua"), SipAccountLine(m_settings),
+                                        {{QStringLiteral("password"), m_settings.password},
+                                         {QStringLiteral("register"), !m_settings.isPeerToPeer()},
+                                         {QStringLiteral("tls"), m_settings.usesTls()}})) {
+        // Over TLS our module refuses the account when the certificate check is not on in the stack.
+        m_reason = started && m_settings.usesTls()
+                       ? QStringLiteral("SIP 协议栈未能启用服务器证书的检查,线路未打开 (原因见 sip.log)")
+                       : QStringLiteral("SIP 协议栈 baresip 未能启动");
         log(QStringLiteral("not opened: ") + m_reason);
         stop();
         return UBOX_ERR_DEVICE_NOT_FOUND;

@@ -5,6 +5,7 @@
 #include "common/LineAudio.h"
 #include "platform/AppFolder.h"
 #include "platform/Settings.h"
+#include "telephony/BaresipControl.h"
 #include "telephony/Dialer.h"
 #include "telephony/Netstring.h"
 #include "telephony/QuickDial.h"
@@ -621,6 +622,39 @@ private slots:
         const QByteArray offer = invite->mid(invite->indexOf("\r\n\r\n"));
         QVERIFY2(offer.contains(" RTP/SAVP ") && offer.contains("a=crypto:"), invite->constData());
         ubox_close();
+    }
+
+    // The check must be on before anything goes over TLS: when the loader cannot preload the library
+    // that turns it on (here a file that is no library), the line does not open and sends nothing.
+    void noTlsWithoutTheCertificateCheck()
+    {
+        TestCertificates certificates;
+        QVERIFY(certificates.makeAuthority());
+        const QString certificate = certificates.serverCertificate(Text("127.0.0.1"), Text("IP:127.0.0.1"), false);
+        QVERIFY(!certificate.isEmpty());
+        TlsRegistrar registrar;
+        QVERIFY(registrar.start(certificate));
+        QTemporaryDir modules;
+        QVERIFY(QFile::link(BaresipControl::modulePath(), modules.filePath(Text("velmora_pipe.so"))));
+        QFile notALibrary(modules.filePath(Text("velmora_tlsguard.so")));
+        QVERIFY(notALibrary.open(QIODevice::WriteOnly));
+        notALibrary.close();
+        const QByteArray moduleFolder = qgetenv("VELMORA_BARESIP_MODULE_DIR");
+        qputenv("VELMORA_BARESIP_MODULE_DIR", QFile::encodeName(modules.path()));
+        useLine(registrar.port(),
+                {{Text("Sip/Peer"), QString()},
+                 {Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(registrar.port())},
+                 {Text("Sip/Password"), RegistrarPassword},
+                 {Text("Sip/Transport"), Text("tls")},
+                 {Text("Sip/TlsCaFile"), certificates.authority()}});
+        const int opened = ubox_open(Collect, 0);
+        qputenv("VELMORA_BARESIP_MODULE_DIR", moduleFolder);
+        QCOMPARE(opened, UBOX_ERR_DEVICE_NOT_FOUND);
+        char reason[512];
+        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+        QVERIFY2(QString::fromUtf8(reason).contains(QStringLiteral("证书的检查")), reason);
+        QTest::qWait(500);
+        QCOMPARE(registrar.requests().size(), 0);
     }
 
     // A whole call over TLS to a callee that takes only SRTP audio (RTP/SAVP): with SRTP required the

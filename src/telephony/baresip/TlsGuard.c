@@ -32,6 +32,11 @@ enum tls_method { TLS_METHOD_SSLV23 };
 SSL_CTX *tls_openssl_context(const struct tls *tls);
 void *mem_deref(void *data);
 
+/* 1 once the check is on. The line's channel module looks for it before it adds an account over TLS:
+ * a library that the loader could not preload (its path cut at a blank or ":") must not leave the
+ * stack connecting unchecked. */
+int velmora_tlsguard_armed;
+
 typedef int(tls_alloc_h)(struct tls **tlsp, enum tls_method method, const char *keyfile, const char *pwd);
 
 /* Deep enough for a server certificate, intermediates and a root. */
@@ -70,6 +75,7 @@ static int guard(SSL_CTX *ctx)
 		return EINVAL;
 	SSL_CTX_set_verify_depth(ctx, VerifyDepth);
 	SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, report_failure);
+	velmora_tlsguard_armed = 1;
 	fprintf(stderr, "tlsguard: server certificate checked for %s against %s\n", host,
 		ca_file && *ca_file ? ca_file : "the system's certificate store");
 	return 0;
