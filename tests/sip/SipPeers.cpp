@@ -444,6 +444,8 @@ QString TestCertificates::serverCertificate(const QString& name, const QString& 
     const QStringList common{Text("-days"),       Text("2"),          Text("-subj"),
                              Text("/CN=") + name, Text("-addext"),    Text("subjectAltName=") + altName,
                              Text("-keyout"),     base + Text(".key")};
+    if (!QFile::exists(authority()) && !makeAuthority())
+        return {};
     bool made = false;
     if (selfSigned) {
         made = openssl(QStringList{Text("req"), Text("-x509"), Text("-newkey"), Text("rsa:2048"), Text("-nodes")} +

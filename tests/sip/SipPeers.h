@@ -183,14 +183,15 @@ private:
 class TestCertificates
 {
 public:
-    bool makeAuthority();
     // The authority's certificate, for the line to trust.
     QString authority() const { return m_folder.filePath(Text("ca.pem")); }
     // A server certificate named name, for altName ("IP:127.0.0.1", "DNS:other.example"); signed by
-    // the test authority, or by itself. Empty when openssl failed.
-    QString serverCertificate(const QString& name, const QString& altName, bool selfSigned);
+    // the test authority (made with the first), or by itself. Empty when openssl failed.
+    QString serverCertificate(const QString& name = Text("127.0.0.1"), const QString& altName = Text("IP:127.0.0.1"),
+                              bool selfSigned = false);
 
 private:
+    bool makeAuthority();
     bool openssl(const QStringList& arguments);
 
     QTemporaryDir m_folder;

@@ -588,18 +588,11 @@ private slots:
         QFETCH(bool, selfSigned);
         QFETCH(bool, trusted);
         TestCertificates certificates;
-        QVERIFY(certificates.makeAuthority());
         const QString certificate = certificates.serverCertificate(name, altName, selfSigned);
         QVERIFY(!certificate.isEmpty());
         TlsRegistrar registrar;
         QVERIFY(registrar.start(certificate));
-        useLine(registrar.port(),
-                {{Text("Sip/Peer"), QString()},
-                 {Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(registrar.port())},
-                 {Text("Sip/Password"), RegistrarPassword},
-                 {Text("Sip/Transport"), Text("tls")},
-                 {Text("Sip/TlsCaFile"), certificates.authority()},
-                 {Text("Sip/MediaEncryption"), Text("srtp-mand")}});
+        useTlsAccount(registrar.port(), certificates.authority(), {{Text("Sip/MediaEncryption"), Text("srtp-mand")}});
         char reason[512];
         if (!trusted) {
             QCOMPARE(ubox_open(Collect, 0), UBOX_ERR_DEVICE_NOT_FOUND);
@@ -629,8 +622,7 @@ private slots:
     void noTlsWithoutTheCertificateCheck()
     {
         TestCertificates certificates;
-        QVERIFY(certificates.makeAuthority());
-        const QString certificate = certificates.serverCertificate(Text("127.0.0.1"), Text("IP:127.0.0.1"), false);
+        const QString certificate = certificates.serverCertificate();
         QVERIFY(!certificate.isEmpty());
         TlsRegistrar registrar;
         QVERIFY(registrar.start(certificate));
@@ -639,20 +631,9 @@ private slots:
         QFile notALibrary(modules.filePath(Text("velmora_tlsguard.so")));
         QVERIFY(notALibrary.open(QIODevice::WriteOnly));
         notALibrary.close();
-        const QByteArray moduleFolder = qgetenv("VELMORA_BARESIP_MODULE_DIR");
-        qputenv("VELMORA_BARESIP_MODULE_DIR", QFile::encodeName(modules.path()));
-        useLine(registrar.port(),
-                {{Text("Sip/Peer"), QString()},
-                 {Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(registrar.port())},
-                 {Text("Sip/Password"), RegistrarPassword},
-                 {Text("Sip/Transport"), Text("tls")},
-                 {Text("Sip/TlsCaFile"), certificates.authority()}});
-        const int opened = ubox_open(Collect, 0);
-        qputenv("VELMORA_BARESIP_MODULE_DIR", moduleFolder);
-        QCOMPARE(opened, UBOX_ERR_DEVICE_NOT_FOUND);
-        char reason[512];
-        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
-        QVERIFY2(QString::fromUtf8(reason).contains(QStringLiteral("证书的检查")), reason);
+        useTlsAccount(registrar.port(), certificates.authority(), {});
+        const QString why = ReasonOfAnOpenWith("VELMORA_BARESIP_MODULE_DIR", QFile::encodeName(modules.path()));
+        QVERIFY2(why.contains(QStringLiteral("证书的检查")), qPrintable(why));
         QTest::qWait(500);
         QCOMPARE(registrar.requests().size(), 0);
     }
@@ -673,8 +654,7 @@ private slots:
         QFETCH(QString, encryption);
         QFETCH(bool, answered);
         TestCertificates certificates;
-        QVERIFY(certificates.makeAuthority());
-        const QString certificate = certificates.serverCertificate(Text("127.0.0.1"), Text("IP:127.0.0.1"), false);
+        const QString certificate = certificates.serverCertificate();
         QVERIFY(!certificate.isEmpty());
         Callee callee;
         QVERIFY(callee.startEncrypted(certificate));
@@ -832,15 +812,9 @@ private slots:
         QCOMPARE(ubox_send_dtmf(Handle, "1"), UBOX_ERR_DEVICE_NOT_OPEN);
         // The stack is not on the path: no device.
         useLine(FreeUdpPort(), {});
-        const QByteArray path = qgetenv("PATH");
         QTemporaryDir empty;
-        qputenv("PATH", QFile::encodeName(empty.path()));
-        const int missing = ubox_open(Collect, 0);
-        qputenv("PATH", path);
-        QCOMPARE(missing, UBOX_ERR_DEVICE_NOT_FOUND);
-        char reason[256];
-        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
-        QVERIFY2(QString::fromUtf8(reason).contains(Text("baresip-core")), reason);
+        const QString missing = ReasonOfAnOpenWith("PATH", QFile::encodeName(empty.path()));
+        QVERIFY2(missing.contains(Text("baresip-core")), qPrintable(missing));
         // Settings that would change the stack's configuration.
         useLine(FreeUdpPort(), {{Text("Sip/Peer"), QString()}, {Text("Sip/Account"), Text("a@b;transport=tls")}});
         QCOMPARE(ubox_open(Collect, 0), UBOX_ERR_INVALID_ARGUMENT);
@@ -873,6 +847,20 @@ private slots:
 private:
     // Calls the callee's number on the open line and waits for the far end's refusal: the reason the
     // window would show.
+    // Opens the line with the environment variable set to value for the open alone: the reason it
+    // gives for not finding its device, or a text that says it did otherwise.
+    static QString ReasonOfAnOpenWith(const char* variable, const QByteArray& value)
+    {
+        const QByteArray before = qgetenv(variable);
+        qputenv(variable, value);
+        const int opened = ubox_open(Collect, 0);
+        qputenv(variable, before);
+        if (opened != UBOX_ERR_DEVICE_NOT_FOUND)
+            return Text("the open answered %1").arg(opened);
+        char reason[512];
+        return ubox_get_last_reason(reason, sizeof reason) > 0 ? QString::fromUtf8(reason) : QString();
+    }
+
     static QString ReasonOfACallThatFails()
     {
         if (SendDialString(Handle, CalleeNumber, {}) != UBOX_SUCCESS)
@@ -888,6 +876,18 @@ private:
     {
         QFile file(m_app.filePath(Text("sip.log")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Velmora.ini for the account at port on the loopback interface over TLS, trusting authority.
+    void useTlsAccount(quint16 port, const QString& authority, const QList<std::pair<QString, QString>>& more)
+    {
+        useLine(port, QList<std::pair<QString, QString>>{{Text("Sip/Peer"), QString()},
+                                                         {Text("Sip/Account"),
+                                                          AccountUser + Text("@127.0.0.1:") + QString::number(port)},
+                                                         {Text("Sip/Password"), RegistrarPassword},
+                                                         {Text("Sip/Transport"), Text("tls")},
+                                                         {Text("Sip/TlsCaFile"), authority}} +
+                          more);
     }
 
     // Velmora.ini for the SIP line to the peer at port on the loopback interface.

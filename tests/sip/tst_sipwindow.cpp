@@ -80,7 +80,6 @@ private slots:
         TfrmMain* main = folder.startMainWindow();
         QVERIFY(main);
         TestCertificates certificates;
-        QVERIFY(certificates.makeAuthority());
         const QString certificate =
             certificates.serverCertificate(Text("other.example"), Text("DNS:other.example"), false);
         QVERIFY(!certificate.isEmpty());
