@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -95,8 +96,7 @@ int BaresipAgent::start(const SipSettings& settings)
     m_log = std::make_unique<SipLog>(SipLog::defaultPath(), QStringList{settings.password});
     log(QStringLiteral("opening: %1 %2, %3, DTMF %4, %5")
             .arg(settings.isPeerToPeer() ? QStringLiteral("peer") : QStringLiteral("account"),
-                 settings.isPeerToPeer() ? settings.peer : settings.account,
-                 settings.tcp ? QStringLiteral("tcp") : QStringLiteral("udp"),
+                 settings.isPeerToPeer() ? settings.peer : settings.account, settings.transport,
                  settings.inbandDtmf ? QStringLiteral("inband") : QStringLiteral("rfc4733"), SipAccountLine(settings)));
     m_line = SipLineState({settings.inbandDtmf, settings.toneOnMs, settings.toneOffMs, settings.callable});
     const QString program = QStandardPaths::findExecutable(QStringLiteral("baresip"));
@@ -111,6 +111,12 @@ int BaresipAgent::start(const SipSettings& settings)
         return UBOX_ERR_DEVICE_NOT_FOUND;
     }
 
+    if (m_settings.usesTls() && BaresipControl::tlsGuardPath().isEmpty()) {
+        m_reason = QStringLiteral("程序目录中缺少 velmora_tlsguard.so,请重新安装本程序");
+        log(QStringLiteral("not opened: ") + m_reason);
+        return UBOX_ERR_DEVICE_NOT_FOUND;
+    }
+
     // A folder that a killed copy of the program left behind goes first.
     RemoveStaleSipFolders();
     m_folder = MakeSipFolder();
@@ -120,11 +126,15 @@ int BaresipAgent::start(const SipSettings& settings)
         return UBOX_ERR_SYSTEM;
     }
     // The password travels only over the channel, apart from the account's address, never into a file.
-    if (!m_control->start(program, m_folder->path(), StartTimeoutMs) ||
-        !m_control->command(QStringLiteral("velmora_ua"), SipAccountLine(m_settings),
-                            {{QStringLiteral("password"), m_settings.password},
-                             {QStringLiteral("register"), !m_settings.isPeerToPeer()}})) {
-        m_reason = QStringLiteral("SIP 协议栈 baresip 未能启动");
+    const bool started = m_control->start(program, m_folder->path(), stackEnvironment(), StartTimeoutMs);
+    if (!started || !m_control->command(QStringLiteral("velmora_ua"), SipAccountLine(m_settings),
+                                        {{QStringLiteral("password"), m_settings.password},
+                                         {QStringLiteral("register"), !m_settings.isPeerToPeer()},
+                                         {QStringLiteral("tls"), m_settings.usesTls()}})) {
+        // Over TLS our module refuses the account when the certificate check is not on in the stack.
+        m_reason = started && m_settings.usesTls()
+                       ? QStringLiteral("SIP 协议栈未能启用服务器证书的检查,线路未打开 (原因见 sip.log)")
+                       : QStringLiteral("SIP 协议栈 baresip 未能启动");
         log(QStringLiteral("not opened: ") + m_reason);
         stop();
         return UBOX_ERR_DEVICE_NOT_FOUND;
@@ -146,6 +156,21 @@ int BaresipAgent::start(const SipSettings& settings)
     return UBOX_SUCCESS;
 }
 
+QProcessEnvironment BaresipAgent::stackEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!m_settings.usesTls())
+        return environment;
+    // The stack would take any certificate a TLS server shows; our library, loaded first, makes it check
+    // the server's against the trusted certificates and the host the line talks to (see TlsGuard.c).
+    const QString preload = environment.value(QStringLiteral("LD_PRELOAD"));
+    environment.insert(QStringLiteral("LD_PRELOAD"),
+                       BaresipControl::tlsGuardPath() + (preload.isEmpty() ? QString() : QLatin1Char(':') + preload));
+    environment.insert(QStringLiteral("VELMORA_TLS_HOST"), SipTlsHost(m_settings));
+    environment.insert(QStringLiteral("VELMORA_TLS_CA_FILE"), m_settings.tlsCaFile);
+    return environment;
+}
+
 bool BaresipAgent::writeConfiguration()
 {
     const QString calls = RecordingsPath(*m_folder);
@@ -160,6 +185,9 @@ bool BaresipAgent::writeConfiguration()
     // The media's public address from a STUN server, only when the settings name one.
     if (!m_settings.stun.isEmpty())
         loaded.append(QStringLiteral("stun.so"));
+    // SRTP for the call's audio, only when the settings ask for it (over TLS alone).
+    if (!m_settings.mediaEncryption.isEmpty())
+        loaded.append(QStringLiteral("srtp.so"));
     for (const QString& module : loaded + QStringList{QStringLiteral("menu.so")}) {
         if (!QFile::link(QDir(QString::fromLatin1(SystemModules)).filePath(module), modules.filePath(module)))
             return false;

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <cstdint>
@@ -54,6 +55,7 @@ public:
 
 private:
     bool writeConfiguration();
+    QProcessEnvironment stackEnvironment() const;
     void handleEvent(const QJsonObject& event);
     // Carries out what the line asked for; returns the operation's result code.
     int apply(const SipLineState::Actions& actions);

@@ -18,6 +18,7 @@ namespace {
 const QByteArray ReadyMarker = QByteArrayLiteral("\nvelmora-pipe-ready\n");
 constexpr qsizetype LongestPreamble = 1 << 20;
 const char ModuleFile[] = "velmora_pipe.so";
+const char TlsGuardFile[] = "velmora_tlsguard.so";
 
 }
 
@@ -30,6 +31,16 @@ BaresipControl::~BaresipControl()
 
 QString BaresipControl::modulePath()
 {
+    return helperPath(ModuleFile);
+}
+
+QString BaresipControl::tlsGuardPath()
+{
+    return helperPath(TlsGuardFile);
+}
+
+QString BaresipControl::helperPath(const char* file)
+{
     // Installed, it lies in a folder of its own beside the program; in a build, beside the program.
     const QString programFolder = QCoreApplication::applicationDirPath();
     const QStringList folders{QDir(programFolder).filePath(QStringLiteral("baresip")), programFolder,
@@ -37,17 +48,19 @@ QString BaresipControl::modulePath()
     for (const QString& folder : folders) {
         if (folder.isEmpty())
             continue;
-        const QFileInfo module(QDir(folder).filePath(QString::fromLatin1(ModuleFile)));
+        const QFileInfo module(QDir(folder).filePath(QString::fromLatin1(file)));
         if (module.isFile())
             return module.absoluteFilePath();
     }
     return {};
 }
 
-bool BaresipControl::start(const QString& program, const QString& folder, int timeoutMs)
+bool BaresipControl::start(const QString& program, const QString& folder, const QProcessEnvironment& environment,
+                           int timeoutMs)
 {
     m_process = new QProcess(this);
     m_process->setProgram(program);
+    m_process->setProcessEnvironment(environment);
     m_process->setArguments({QStringLiteral("-f"), folder});
     m_process->setWorkingDirectory(folder);
 #if defined(Q_OS_LINUX)

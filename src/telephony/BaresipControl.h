@@ -9,6 +9,7 @@
 #include <QString>
 
 class QProcess;
+class QProcessEnvironment;
 
 // The SIP stack (baresip) as a child process and the channel to it, which only this process holds: the
 // stack's standard input and output, served by the program's own baresip module (velmora_pipe.so).
@@ -28,10 +29,13 @@ public:
     // The program's baresip module: in the folder baresip/ beside the program when installed, beside
     // the program in a build (or in VELMORA_BARESIP_MODULE_DIR for tests); empty when it is not there.
     static QString modulePath();
+    // The program's library that turns on the server certificate check of SIP over TLS in the stack
+    // (velmora_tlsguard.so), found as the module is; empty when it is not there.
+    static QString tlsGuardPath();
 
-    // Starts baresip with the configuration in folder and waits until its channel is ready. False when
-    // it could not be started or did not answer in time.
-    bool start(const QString& program, const QString& folder, int timeoutMs);
+    // Starts baresip with the configuration in folder, in environment, and waits until its channel is
+    // ready. False when it could not be started or did not answer in time.
+    bool start(const QString& program, const QString& folder, const QProcessEnvironment& environment, int timeoutMs);
     // Asks the stack to quit and waits up to waitMs for it; then it is killed. The channel is closed.
     void stop(int waitMs);
     bool running() const;
@@ -55,6 +59,7 @@ signals:
     void stackOutput(const QByteArray& bytes);
 
 private:
+    static QString helperPath(const char* file);
     void write(const QString& name, const QString& params, const QByteArray& token, const QJsonObject& more = {});
     void readChannel();
     void lose();

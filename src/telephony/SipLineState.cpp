@@ -3,6 +3,23 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// libre reports a TLS handshake that failed, as when the server's certificate was refused, as a
+// protocol error; nothing else on the way to a registrar or peer does.
+bool IsTlsRefusal(const QString& detail)
+{
+    return detail.contains(QLatin1String("Protocol error"), Qt::CaseInsensitive);
+}
+
+QString TlsRefusalText()
+{
+    return QStringLiteral("加密连接未能建立,服务器的证书未通过检查 (sip.log 中有原因),请检查服务器地址和 "
+                          "Sip/TlsCaFile");
+}
+
+}
+
 SipLineState::SipLineState(Rules rules) : m_rules(std::move(rules)), m_callable(m_rules.callable) {}
 
 const QStringList& SipLineState::emergencyNumbers()
@@ -167,6 +184,8 @@ QString SipLineState::registrationFailure(const QString& detail)
         what = QStringLiteral("注册服务器没有回答,请检查网络和 Sip/Account 中的服务器地址");
     else if (status >= 300)
         what = QStringLiteral("注册服务器拒绝了注册");
+    else if (IsTlsRefusal(detail))
+        what = TlsRefusalText();
     else
         what = QStringLiteral("无法连接注册服务器,请检查网络和 Sip/Account 中的服务器地址");
     return QStringLiteral("SIP 注册失败: %1 (%2)").arg(what, detail.isEmpty() ? QStringLiteral("?") : detail);
@@ -243,6 +262,8 @@ QString SipLineState::callFailure(const QString& detail)
         what = QStringLiteral("认证被拒绝");
     else if (status == 408 || status == 480 || status == 487)
         what = QStringLiteral("无人接听");
+    else if (IsTlsRefusal(detail))
+        what = TlsRefusalText();
     else if (status == 503 || detail.contains(QLatin1String("refused"), Qt::CaseInsensitive) ||
              detail.contains(QLatin1String("timed out"), Qt::CaseInsensitive) ||
              detail.contains(QLatin1String("unreachable"), Qt::CaseInsensitive))

@@ -4,6 +4,8 @@
 #include "telephony/SipLineState.h"
 #include "telephony/UboxU.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -118,9 +120,26 @@ QString HostOf(const QString& account)
     return account.mid(account.indexOf(QLatin1Char('@')) + 1);
 }
 
+// The host of a checked host[:port], an IPv6 address without its brackets.
+QString HostWithoutPort(const QString& hostPort)
+{
+    if (hostPort.startsWith(QLatin1Char('[')))
+        return hostPort.mid(1, hostPort.indexOf(QLatin1Char(']')) - 1);
+    return hostPort.section(QLatin1Char(':'), 0, 0);
+}
+
 QString TransportParameter(const SipSettings& settings)
 {
-    return settings.tcp ? QStringLiteral(";transport=tcp") : QString();
+    return settings.transport == QLatin1String("udp") ? QString() : QStringLiteral(";transport=") + settings.transport;
+}
+
+// Keeps the first refusal: the one the user is told about.
+void Refuse(SipSettings& settings, const QString& key, const QString& reason = QString())
+{
+    if (!settings.invalidKey.isEmpty())
+        return;
+    settings.invalidKey = key;
+    settings.invalidReason = reason;
 }
 
 }
@@ -142,9 +161,8 @@ SipSettings ReadSipSettings()
     settings.registerSeconds = Number("Sip/RegisterInterval", settings.registerSeconds, SipSettings::MinRegisterSeconds,
                                       SipSettings::MaxRegisterSeconds, settings.invalidKey);
     settings.codec = Text("Sip/Codec").trimmed().toLower();
-    if (!settings.codec.isEmpty() && settings.codec != QLatin1String("pcma") &&
-        settings.codec != QLatin1String("pcmu") && settings.invalidKey.isEmpty())
-        settings.invalidKey = QStringLiteral("Sip/Codec");
+    if (!settings.codec.isEmpty() && settings.codec != QLatin1String("pcma") && settings.codec != QLatin1String("pcmu"))
+        Refuse(settings, QStringLiteral("Sip/Codec"));
     // low-high: the stack takes an even port of it for RTP and the one above for RTCP.
     const QString ports = Text("Sip/RtpPorts").trimmed();
     if (!ports.isEmpty()) {
@@ -156,11 +174,34 @@ SipSettings ReadSipSettings()
         if (range.size() == 2 && lowOk && highOk && low >= 1024 && high <= 65535 && high - low >= 1) {
             settings.rtpPortLow = low;
             settings.rtpPortHigh = high;
-        } else if (settings.invalidKey.isEmpty()) {
-            settings.invalidKey = QStringLiteral("Sip/RtpPorts");
+        } else {
+            Refuse(settings, QStringLiteral("Sip/RtpPorts"));
         }
     }
-    settings.tcp = Text("Sip/Transport").compare(QLatin1String("tcp"), Qt::CaseInsensitive) == 0;
+    // A misspelt transport must not quietly become plain UDP.
+    const QString transport = Text("Sip/Transport").trimmed().toLower();
+    if (transport == QLatin1String("tcp") || transport == QLatin1String("tls"))
+        settings.transport = transport;
+    else if (!transport.isEmpty() && transport != QLatin1String("udp"))
+        Refuse(settings, QStringLiteral("Sip/Transport"));
+    const QString encryption = Text("Sip/MediaEncryption").trimmed().toLower();
+    if (encryption == QLatin1String("srtp") || encryption == QLatin1String("srtp-mand"))
+        settings.mediaEncryption = encryption;
+    else if (!encryption.isEmpty() && encryption != QLatin1String("none"))
+        Refuse(settings, QStringLiteral("Sip/MediaEncryption"));
+    // The call's keys travel in the SDP: over plain SIP anyone on the way reads them.
+    if (!settings.mediaEncryption.isEmpty() && !settings.usesTls())
+        Refuse(settings, QStringLiteral("Sip/MediaEncryption"),
+               QStringLiteral("需要 Sip/Transport=tls: 不加密的 SIP 会让通话的密钥被途中的人读到"));
+    const QString caFile = Text("Sip/TlsCaFile").trimmed();
+    if (!caFile.isEmpty()) {
+        // A relative path is taken from the folder of Velmora.ini.
+        const QFileInfo file(QFileInfo(Settings::FilePath()).dir(), caFile);
+        if (file.isFile() && file.isReadable())
+            settings.tlsCaFile = file.absoluteFilePath();
+        else
+            Refuse(settings, QStringLiteral("Sip/TlsCaFile"), QStringLiteral("所指的证书文件不存在或无法读取"));
+    }
     settings.inbandDtmf = Text("Sip/Dtmf").compare(QLatin1String("inband"), Qt::CaseInsensitive) == 0;
     settings.toneOnMs =
         Number("Sip/ToneOnMs", settings.toneOnMs, SipSettings::MinToneMs, SipSettings::MaxToneMs, settings.invalidKey);
@@ -172,8 +213,8 @@ SipSettings ReadSipSettings()
     settings.callable = Text("Sip/Callable");
     if (settings.callable.isEmpty())
         settings.callable = QString::fromLatin1(SipLineState::DefaultCallable);
-    else if (!QRegularExpression(settings.callable).isValid() && settings.invalidKey.isEmpty())
-        settings.invalidKey = QStringLiteral("Sip/Callable");
+    else if (!QRegularExpression(settings.callable).isValid())
+        Refuse(settings, QStringLiteral("Sip/Callable"));
     return settings;
 }
 
@@ -185,6 +226,8 @@ bool SipBackendChosen()
 int CheckSipSettings(const SipSettings& settings)
 {
     if (!settings.invalidKey.isEmpty())
+        return UBOX_ERR_INVALID_ARGUMENT;
+    if (!settings.mediaEncryption.isEmpty() && !settings.usesTls())
         return UBOX_ERR_INVALID_ARGUMENT;
     if (!settings.listen.isEmpty() && !IsHostPort(settings.listen))
         return UBOX_ERR_INVALID_ARGUMENT;
@@ -211,6 +254,13 @@ QString SipDialUri(const SipSettings& settings, const QString& keys)
     return QStringLiteral("sip:%1@%2%3").arg(user, host, TransportParameter(settings));
 }
 
+QString SipTlsHost(const SipSettings& settings)
+{
+    if (!settings.outboundProxy.isEmpty())
+        return HostWithoutPort(settings.outboundProxy);
+    return HostWithoutPort(settings.isPeerToPeer() ? settings.peer : HostOf(settings.account));
+}
+
 QString SipAccountLine(const SipSettings& settings)
 {
     // Every value here was checked to be a SIP user, a host[:port] or a name without quotes, so none
@@ -233,6 +283,8 @@ QString SipAccountLine(const SipSettings& settings)
             (settings.codec.isEmpty() ? QStringLiteral("PCMU,PCMA") : settings.codec.toUpper());
     if (!settings.stun.isEmpty())
         line += QStringLiteral(";medianat=stun;stunserver=\"stun:%1\"").arg(settings.stun);
+    if (!settings.mediaEncryption.isEmpty())
+        line += QStringLiteral(";mediaenc=") + settings.mediaEncryption;
     return line;
 }
 

@@ -20,8 +20,12 @@ struct SipSettings
     QString codec;                                 // "pcma" or "pcmu" alone; empty: both, PCMU first
     int rtpPortLow = 0;                            // the call's media ports, an even range; 0: the system chooses
     int rtpPortHigh = 0;
-    QString stun;      // host[:port] of a STUN server that tells the media's public address; empty: none
-    bool tcp = false;  // SIP over TCP rather than UDP
+    QString stun;  // host[:port] of a STUN server that tells the media's public address; empty: none
+    QString transport = QStringLiteral("udp");  // "udp", "tcp" or "tls"
+    // "srtp" (offered) or "srtp-mand" (required) when the call's audio is encrypted; empty: plain RTP.
+    QString mediaEncryption;
+    // The certificates that a TLS server's must chain to; empty: the system's certificate store.
+    QString tlsCaFile;
     bool inbandDtmf = false;
     int toneOnMs = 100;
     int toneOffMs = 100;
@@ -34,6 +38,8 @@ struct SipSettings
     bool hasSpeaker() const { return speaker.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0; }
     // The first key whose value is out of its range or not a number; empty when every value is usable.
     QString invalidKey;
+    // Why, when it is more than a range or a form.
+    QString invalidReason;
 
     // The ranges of the numeric keys.
     static constexpr int MinToneMs = 40;
@@ -43,6 +49,7 @@ struct SipSettings
 
     // True when calls go to the peer without registering.
     bool isPeerToPeer() const { return !peer.isEmpty(); }
+    bool usesTls() const { return transport == QLatin1String("tls"); }
 };
 
 // The settings of the application folder's Velmora.ini.
@@ -62,6 +69,10 @@ int CheckSipSettings(const SipSettings& settings);
 // The SIP address a dial string's keys are called at: the keys as the user part ("#" escaped), at the
 // peer or at the account's host.
 QString SipDialUri(const SipSettings& settings, const QString& keys);
+
+// The host whose certificate a TLS server must show: the outbound proxy's when there is one (every
+// request goes there), else the peer's or the account's, without port or brackets.
+QString SipTlsHost(const SipSettings& settings);
 
 // The stack's account line for the settings: the address and how often to register (the password goes
 // apart).

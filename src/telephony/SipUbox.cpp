@@ -44,10 +44,13 @@ int SipUbox::open(UboxEventFunction eventFunction, int /*reserved*/)
     m_lastReason.clear();
     const SipSettings settings = ReadSipSettings();
     if (const int code = CheckSipSettings(settings)) {
-        m_lastReason = (settings.invalidKey.isEmpty()
-                            ? QStringLiteral("Velmora.ini 中 [Sip] 的设置有误,请按 README 的设置表检查")
-                            : QStringLiteral("Velmora.ini 中的设置 %1 超出范围或格式有误").arg(settings.invalidKey))
-                           .toUtf8();
+        m_lastReason =
+            (settings.invalidKey.isEmpty()
+                 ? QStringLiteral("Velmora.ini 中 [Sip] 的设置有误,请按 README 的设置表检查")
+                 : QStringLiteral("Velmora.ini 中的设置 %1 %2")
+                       .arg(settings.invalidKey, settings.invalidReason.isEmpty() ? QStringLiteral("超出范围或格式有误")
+                                                                                  : settings.invalidReason))
+                .toUtf8();
         return code;
     }
 

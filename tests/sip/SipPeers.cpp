@@ -12,6 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
@@ -21,6 +24,7 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,6 +71,16 @@ QSet<quint16> UdpPortsBound()
 
 bool Callee::start(bool autoAnswer, const QString& number, bool keepsSpeaking)
 {
+    return start(autoAnswer, number, keepsSpeaking, QString());
+}
+
+bool Callee::startEncrypted(const QString& certificate)
+{
+    return start(true, CalleeNumber, false, certificate);
+}
+
+bool Callee::start(bool autoAnswer, const QString& number, bool keepsSpeaking, const QString& certificate)
+{
     m_clock.start();
     m_port = FreeUdpPort();
     const quint16 control = FreeTcpPort();
@@ -86,12 +100,24 @@ bool Callee::start(bool autoAnswer, const QString& number, bool keepsSpeaking)
                  "\nmodule_path\t/usr/lib/baresip/modules\nmodule\tg711.so\nmodule\taufile.so\n"
                  "module\taubridge.so\nmodule\tsndfile.so\nmodule_app\taccount.so\nmodule_app\tmenu.so\n"
                  "module_app\tctrl_tcp.so\n");
+    QByteArray encryption;
+    if (!certificate.isEmpty()) {
+        // The stack reads its certificate and key from one file.
+        QFile pem(certificate);
+        QFile key(certificate.chopped(4) + Text(".key"));
+        QFile both(m_folder.filePath(Text("certificate.pem")));
+        if (!pem.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly) || !both.open(QIODevice::WriteOnly) ||
+            both.write(pem.readAll() + key.readAll()) < 0)
+            return false;
+        config.write("sip_certificate\t" + QFile::encodeName(both.fileName()) + "\nmodule\tsrtp.so\n");
+        encryption = ";mediaenc=srtp-mand";
+    }
     config.close();
     QFile accounts(m_folder.filePath(Text("accounts")));
     if (!accounts.open(QIODevice::WriteOnly))
         return false;
     accounts.write("<sip:" + number.toLatin1() + "@127.0.0.1>;regint=0;answermode=" + (autoAnswer ? "auto" : "manual") +
-                   "\n");
+                   encryption + "\n");
     accounts.close();
 
     m_process.setProgram(QStandardPaths::findExecutable(Text("baresip")));
@@ -306,28 +332,33 @@ void Speaker::read(int pipe)
     ::close(pipe);
 }
 
+quint16 PeerThread::start(std::function<void(std::promise<quint16>& bound)> serve)
+{
+    std::promise<quint16> bound;
+    std::future<quint16> port = bound.get_future();
+    m_thread = std::thread([&bound, serve = std::move(serve)] { serve(bound); });
+    return port.get();
+}
+
+PeerThread::~PeerThread()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
 bool Forwarder::start(quint16 registrarPort, quint16 calleePort)
 {
     m_registrar = registrarPort;
     m_callee = calleePort;
-    std::promise<quint16> bound;
-    std::future<quint16> port = bound.get_future();
-    m_thread = std::thread([this, &bound] {
+    m_port = m_thread.start([this](std::promise<quint16>& bound) {
         QUdpSocket socket;
         const bool ok = socket.bind(QHostAddress::LocalHost, 0);
         bound.set_value(ok ? socket.localPort() : 0);
         if (ok)
             run(socket);
     });
-    m_port = port.get();
     return m_port != 0;
-}
-
-Forwarder::~Forwarder()
-{
-    m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
 }
 
 QStringList Forwarder::requests() const
@@ -338,7 +369,7 @@ QStringList Forwarder::requests() const
 
 void Forwarder::run(QUdpSocket& socket)
 {
-    while (!m_stop) {
+    while (!m_thread.stopping()) {
         if (socket.waitForReadyRead(50))
             forward(socket);
     }
@@ -396,4 +427,174 @@ void Forwarder::forward(QUdpSocket& socket)
         if (to != 0)
             socket.writeDatagram(lines.join("\r\n") + "\r\n\r\n" + body, QHostAddress::LocalHost, to);
     }
+}
+
+bool TestCertificates::openssl(const QStringList& arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(m_folder.path());
+    process.start(Text("openssl"), arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("openssl %s: %s", qPrintable(arguments.join(QLatin1Char(' '))),
+                 process.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+bool TestCertificates::makeAuthority()
+{
+    return openssl({Text("req"), Text("-x509"), Text("-newkey"), Text("rsa:2048"), Text("-nodes"), Text("-days"),
+                    Text("2"), Text("-subj"), Text("/CN=Velmora test authority"), Text("-addext"),
+                    Text("basicConstraints=critical,CA:TRUE"), Text("-keyout"), Text("ca.key"), Text("-out"),
+                    Text("ca.pem")});
+}
+
+QString TestCertificates::serverCertificate(const QString& name, const QString& altName, bool selfSigned)
+{
+    const QString base = name + (selfSigned ? Text("-self") : QString());
+    const QStringList common{Text("-days"),       Text("2"),          Text("-subj"),
+                             Text("/CN=") + name, Text("-addext"),    Text("subjectAltName=") + altName,
+                             Text("-keyout"),     base + Text(".key")};
+    if (!QFile::exists(authority()) && !makeAuthority())
+        return {};
+    bool made = false;
+    if (selfSigned) {
+        made = openssl(QStringList{Text("req"), Text("-x509"), Text("-newkey"), Text("rsa:2048"), Text("-nodes")} +
+                       common + QStringList{Text("-out"), base + Text(".pem")});
+    } else {
+        made = openssl(QStringList{Text("req"), Text("-newkey"), Text("rsa:2048"), Text("-nodes")} + common +
+                       QStringList{Text("-out"), base + Text(".csr")}) &&
+               openssl({Text("x509"), Text("-req"), Text("-in"), base + Text(".csr"), Text("-CA"), Text("ca.pem"),
+                        Text("-CAkey"), Text("ca.key"), Text("-CAcreateserial"), Text("-copy_extensions"), Text("copy"),
+                        Text("-days"), Text("2"), Text("-out"), base + Text(".pem")});
+    }
+    return made ? m_folder.filePath(base + Text(".pem")) : QString();
+}
+
+namespace {
+
+// Takes the connections itself, so that each becomes a TLS server socket.
+class TlsListener : public QTcpServer
+{
+public:
+    QList<qintptr> waiting;
+
+protected:
+    void incomingConnection(qintptr descriptor) override { waiting.append(descriptor); }
+};
+
+// The value of a header of a SIP message's head, by its long or short name; empty when absent.
+QByteArray HeaderLine(const QList<QByteArray>& lines, const QByteArray& name, const QByteArray& shortName)
+{
+    for (const QByteArray& line : lines) {
+        const QByteArray field = line.left(line.indexOf(':')).trimmed().toLower();
+        if (field == name.toLower() || field == shortName)
+            return line.trimmed();
+    }
+    return {};
+}
+
+}
+
+bool TlsRegistrar::start(const QString& certificate)
+{
+    m_port = m_thread.start([this, certificate](std::promise<quint16>& bound) { run(certificate, bound); });
+    return m_port != 0;
+}
+
+QList<QByteArray> TlsRegistrar::requests() const
+{
+    std::lock_guard lock(m_lock);
+    return m_requests;
+}
+
+void TlsRegistrar::run(const QString& certificate, std::promise<quint16>& bound)
+{
+    TlsListener listener;
+    QFile certFile(certificate);
+    QFile keyFile(certificate.chopped(4) + Text(".key"));
+    const bool read = certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly);
+    const QSslCertificate cert(read ? certFile.readAll() : QByteArray());
+    const QSslKey key(read ? keyFile.readAll() : QByteArray(), QSsl::Rsa);
+    const bool ok = !cert.isNull() && !key.isNull() && listener.listen(QHostAddress::LocalHost, 0);
+    bound.set_value(ok ? listener.serverPort() : 0);
+    if (!ok)
+        return;
+    std::vector<std::unique_ptr<QSslSocket>> sockets;
+    std::vector<QByteArray> buffers;
+    while (!m_thread.stopping()) {
+        listener.waitForNewConnection(20);
+        for (const qintptr descriptor : std::exchange(listener.waiting, {})) {
+            auto socket = std::make_unique<QSslSocket>();
+            socket->setSocketDescriptor(descriptor);
+            socket->setLocalCertificate(cert);
+            socket->setPrivateKey(key);
+            socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+            QObject::connect(
+                socket.get(), &QSslSocket::errorOccurred, socket.get(), [this](QAbstractSocket::SocketError error) {
+                    if (error == QAbstractSocket::SslHandshakeFailedError || error == QAbstractSocket::SslInternalError)
+                        m_handshakeFailed = true;
+                });
+            socket->startServerEncryption();
+            sockets.push_back(std::move(socket));
+            buffers.emplace_back();
+        }
+        for (std::size_t i = 0; i < sockets.size(); ++i) {
+            QSslSocket& socket = *sockets[i];
+            if (socket.state() != QAbstractSocket::ConnectedState || !socket.waitForReadyRead(10))
+                continue;
+            if (!socket.isEncrypted())
+                continue;
+            buffers[i] += socket.readAll();
+            // Whole messages: a head and as much body as its Content-Length says.
+            for (;;) {
+                const qsizetype headEnd = buffers[i].indexOf("\r\n\r\n");
+                if (headEnd < 0)
+                    break;
+                const QList<QByteArray> lines = buffers[i].left(headEnd).split('\n');
+                const QByteArray length = HeaderLine(lines, "Content-Length", "l");
+                const qsizetype size = headEnd + 4 + length.mid(length.indexOf(':') + 1).trimmed().toInt();
+                if (buffers[i].size() < size)
+                    break;
+                const QByteArray message = buffers[i].left(size);
+                buffers[i].remove(0, size);
+                if (message.startsWith("SIP/2.0") || message.trimmed().isEmpty())
+                    continue;
+                {
+                    std::lock_guard lock(m_lock);
+                    m_requests.append(message);
+                }
+                const QByteArray reply = answer(message);
+                if (!reply.isEmpty())
+                    socket.write(reply);
+                socket.flush();
+            }
+        }
+    }
+}
+
+QByteArray TlsRegistrar::answer(const QByteArray& request)
+{
+    const QList<QByteArray> lines = request.left(request.indexOf("\r\n\r\n")).split('\n');
+    const QByteArray method = lines.first().left(lines.first().indexOf(' '));
+    QByteArray status;
+    if (method == "REGISTER")
+        status = "200 OK";
+    else if (method == "INVITE")
+        status = "486 Busy Here";
+    else
+        return {};
+    QByteArray reply = "SIP/2.0 " + status + "\r\n";
+    for (const QByteArray& line : lines) {
+        const QByteArray field = line.left(line.indexOf(':')).trimmed().toLower();
+        if (field == "via" || field == "v" || field == "from" || field == "f" || field == "call-id" || field == "i" ||
+            field == "cseq")
+            reply += line.trimmed() + "\r\n";
+    }
+    reply += HeaderLine(lines, "To", "t") + ";tag=tls-registrar\r\n";
+    if (method == "REGISTER")
+        reply += HeaderLine(lines, "Contact", "m") + ";expires=600\r\n";
+    reply += "Content-Length: 0\r\n\r\n";
+    return reply;
 }

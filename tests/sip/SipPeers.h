@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -50,9 +52,14 @@ class Callee
 {
 public:
     bool start(bool autoAnswer, const QString& number = CalleeNumber, bool keepsSpeaking = false);
+    // The same, answering over TLS too with certificate (its key in the .key beside it), and taking
+    // only calls whose audio is encrypted with SRTP.
+    bool startEncrypted(const QString& certificate);
     ~Callee();
 
     quint16 port() const { return m_port; }
+    // Where it takes SIP over TLS: the stack listens on the next port.
+    quint16 tlsPort() const { return quint16(m_port + 1); }
     qint64 processId() const { return m_process.processId(); }
     const QStringList& events() const { return m_events; }
     // The keys it heard as telephone events.
@@ -71,6 +78,7 @@ private:
     QString recordings() const { return m_folder.filePath(Text("calls")); }
     QString source() const { return m_folder.filePath(Text("source.wav")); }
     bool writeSource(bool keepsSpeaking) const;
+    bool start(bool autoAnswer, const QString& number, bool keepsSpeaking, const QString& certificate);
     void read();
 
     QTemporaryDir m_folder;
@@ -132,6 +140,22 @@ private:
     std::vector<std::int16_t> m_heard;
 };
 
+// Where a far end runs that must answer while the line's open holds the test's thread: a thread of its
+// own, until the owner is destroyed (hold it as the owner's last member, so it stops first).
+class PeerThread
+{
+public:
+    // Runs serve on the thread: it binds, reports its port through bound (0 when it could not), then
+    // serves until stopping(). Returns the port.
+    quint16 start(std::function<void(std::promise<quint16>& bound)> serve);
+    ~PeerThread();
+    bool stopping() const { return m_stop; }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+};
+
 // A provider's server as the line sees it, over UDP: a stateless forwarder that sends REGISTER to the
 // registrar's port and every other request to the callee's, and the answers back the way they came.
 // Requests within a call go between the two ends directly, as no Record-Route asks otherwise. It runs
@@ -140,7 +164,6 @@ class Forwarder
 {
 public:
     bool start(quint16 registrarPort, quint16 calleePort);
-    ~Forwarder();
     quint16 port() const { return m_port; }
     // The methods of the requests it forwarded, in order.
     QStringList requests() const;
@@ -149,11 +172,53 @@ private:
     void run(QUdpSocket& socket);
     void forward(QUdpSocket& socket);
 
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
     mutable std::mutex m_lock;
     quint16 m_port = 0;
     quint16 m_registrar = 0;
     quint16 m_callee = 0;
     QStringList m_requests;
+    PeerThread m_thread;
+};
+
+// Test certificates made with the openssl program: a test authority, server certificates it signs for a
+// name, and a self-signed one that no authority vouches for. Each is a .pem with its .key beside it.
+class TestCertificates
+{
+public:
+    // The authority's certificate, for the line to trust.
+    QString authority() const { return m_folder.filePath(Text("ca.pem")); }
+    // A server certificate named name, for altName ("IP:127.0.0.1", "DNS:other.example"); signed by
+    // the test authority (made with the first), or by itself. Empty when openssl failed.
+    QString serverCertificate(const QString& name = Text("127.0.0.1"), const QString& altName = Text("IP:127.0.0.1"),
+                              bool selfSigned = false);
+
+private:
+    bool makeAuthority();
+    bool openssl(const QStringList& arguments);
+
+    QTemporaryDir m_folder;
+};
+
+// A registrar and callee over TLS on the loopback interface, with a given certificate: it answers
+// REGISTER with 200 OK and INVITE with 486 Busy Here, and keeps every request that reached it through
+// an established TLS session. Runs on a thread of its own, as the line's open holds the test's thread.
+class TlsRegistrar
+{
+public:
+    bool start(const QString& certificate);
+    quint16 port() const { return m_port; }
+    // The requests it received, whole, in order.
+    QList<QByteArray> requests() const;
+    // Whether a TLS handshake with it failed (the client refused the certificate).
+    bool handshakeFailed() const { return m_handshakeFailed; }
+
+private:
+    void run(const QString& certificate, std::promise<quint16>& bound);
+    QByteArray answer(const QByteArray& request);
+
+    std::atomic<bool> m_handshakeFailed{false};
+    mutable std::mutex m_lock;
+    quint16 m_port = 0;
+    QList<QByteArray> m_requests;
+    PeerThread m_thread;
 };

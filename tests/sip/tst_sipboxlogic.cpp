@@ -6,6 +6,7 @@
 #include "common/RealTimeQuickDial.h"
 #include "platform/AppFolder.h"
 #include "platform/Settings.h"
+#include "telephony/BaresipControl.h"
 #include "telephony/Dialer.h"
 #include "telephony/Netstring.h"
 #include "telephony/QuickDial.h"
@@ -607,6 +608,114 @@ private slots:
         ubox_close();
     }
 
+    // Over TLS the line checks the server's certificate: it must chain to the trusted authority
+    // (Sip/TlsCaFile) and name the address the line talks to. A server whose certificate names another
+    // host, or that no trusted authority signed, receives no request, and the line says why. With SRTP
+    // required, the call's INVITE offers encrypted audio and its key, over the checked connection.
+    void tlsChecksTheServersCertificate_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("altName");
+        QTest::addColumn<bool>("selfSigned");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("trusted, for its address") << Text("127.0.0.1") << Text("IP:127.0.0.1") << false << true;
+        QTest::newRow("for another host") << Text("other.example") << Text("DNS:other.example") << false << false;
+        QTest::newRow("self-signed") << Text("127.0.0.1") << Text("IP:127.0.0.1") << true << false;
+    }
+
+    void tlsChecksTheServersCertificate()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, altName);
+        QFETCH(bool, selfSigned);
+        QFETCH(bool, trusted);
+        TestCertificates certificates;
+        const QString certificate = certificates.serverCertificate(name, altName, selfSigned);
+        QVERIFY(!certificate.isEmpty());
+        TlsRegistrar registrar;
+        QVERIFY(registrar.start(certificate));
+        useTlsAccount(registrar.port(), certificates.authority(), {{Text("Sip/MediaEncryption"), Text("srtp-mand")}});
+        char reason[512];
+        if (!trusted) {
+            QCOMPARE(ubox_open(Collect, 0), UBOX_ERR_DEVICE_NOT_FOUND);
+            QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+            QVERIFY2(QString::fromUtf8(reason).contains(QStringLiteral("证书未通过检查")), reason);
+            // The line reached the server and refused it during the handshake.
+            QTRY_VERIFY(registrar.handshakeFailed());
+            QCOMPARE(registrar.requests().size(), 0);
+            QVERIFY2(SipLogText().contains(Text("tlsguard: server certificate refused")), qPrintable(SipLogText()));
+            return;
+        }
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QVERIFY(registrar.requests().value(0).startsWith("REGISTER sip:127.0.0.1"));
+        const QString why = ReasonOfACallThatFails();
+        QVERIFY2(why.startsWith(QStringLiteral("呼叫失败: 对方忙 (486 Busy Here)")), qPrintable(why));
+        const QList<QByteArray> requests = registrar.requests();
+        const auto invite = std::find_if(requests.begin(), requests.end(),
+                                         [](const QByteArray& request) { return request.startsWith("INVITE "); });
+        QVERIFY(invite != requests.end());
+        const QByteArray offer = invite->mid(invite->indexOf("\r\n\r\n"));
+        QVERIFY2(offer.contains(" RTP/SAVP ") && offer.contains("a=crypto:"), invite->constData());
+        ubox_close();
+    }
+
+    // The check must be on before anything goes over TLS: when the loader cannot preload the library
+    // that turns it on (here a file that is no library), the line does not open and sends nothing.
+    void noTlsWithoutTheCertificateCheck()
+    {
+        TestCertificates certificates;
+        const QString certificate = certificates.serverCertificate();
+        QVERIFY(!certificate.isEmpty());
+        TlsRegistrar registrar;
+        QVERIFY(registrar.start(certificate));
+        QTemporaryDir modules;
+        QVERIFY(QFile::link(BaresipControl::modulePath(), modules.filePath(Text("velmora_pipe.so"))));
+        QFile notALibrary(modules.filePath(Text("velmora_tlsguard.so")));
+        QVERIFY(notALibrary.open(QIODevice::WriteOnly));
+        notALibrary.close();
+        useTlsAccount(registrar.port(), certificates.authority(), {});
+        const QString why = ReasonOfAnOpenWith("VELMORA_BARESIP_MODULE_DIR", QFile::encodeName(modules.path()));
+        QVERIFY2(why.contains(QStringLiteral("证书的检查")), qPrintable(why));
+        QTest::qWait(500);
+        QCOMPARE(registrar.requests().size(), 0);
+    }
+
+    // A whole call over TLS to a callee that takes only SRTP audio (RTP/SAVP): with SRTP required the
+    // call is answered and the keys, sent as telephone events in the encrypted audio, reach it; a line
+    // without SRTP is refused (488) by the same callee.
+    void encryptedCallToACalleeThatRequiresSrtp_data()
+    {
+        QTest::addColumn<QString>("encryption");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("srtp required") << Text("srtp-mand") << true;
+        QTest::newRow("no media encryption") << Text("none") << false;
+    }
+
+    void encryptedCallToACalleeThatRequiresSrtp()
+    {
+        QFETCH(QString, encryption);
+        QFETCH(bool, answered);
+        TestCertificates certificates;
+        const QString certificate = certificates.serverCertificate();
+        QVERIFY(!certificate.isEmpty());
+        Callee callee;
+        QVERIFY(callee.startEncrypted(certificate));
+        useLine(callee.tlsPort(), {{Text("Sip/Transport"), Text("tls")},
+                                   {Text("Sip/TlsCaFile"), certificates.authority()},
+                                   {Text("Sip/MediaEncryption"), encryption}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        if (!answered) {
+            const QString why = ReasonOfACallThatFails();
+            QVERIFY2(why.contains(Text("(488 ")), qPrintable(why));
+            return;
+        }
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QCOMPARE(SendDialString(Handle, Text("4#"), {}), UBOX_SUCCESS);
+        QTRY_COMPARE_WITH_TIMEOUT(callee.telephoneEventKeys(), Text("4#"), 10000);
+        QVERIFY(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK));
+        ubox_close();
+    }
+
     // The line places calls and takes none: a call that rings in is turned away, and the line still
     // calls out after it.
     void callsRingingInAreTurnedAway()
@@ -745,15 +854,9 @@ private slots:
         QCOMPARE(ubox_send_dtmf(Handle, "1"), UBOX_ERR_DEVICE_NOT_OPEN);
         // The stack is not on the path: no device.
         useLine(FreeUdpPort(), {});
-        const QByteArray path = qgetenv("PATH");
         QTemporaryDir empty;
-        qputenv("PATH", QFile::encodeName(empty.path()));
-        const int missing = ubox_open(Collect, 0);
-        qputenv("PATH", path);
-        QCOMPARE(missing, UBOX_ERR_DEVICE_NOT_FOUND);
-        char reason[256];
-        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
-        QVERIFY2(QString::fromUtf8(reason).contains(Text("baresip-core")), reason);
+        const QString missing = ReasonOfAnOpenWith("PATH", QFile::encodeName(empty.path()));
+        QVERIFY2(missing.contains(Text("baresip-core")), qPrintable(missing));
         // Settings that would change the stack's configuration.
         useLine(FreeUdpPort(), {{Text("Sip/Peer"), QString()}, {Text("Sip/Account"), Text("a@b;transport=tls")}});
         QCOMPARE(ubox_open(Collect, 0), UBOX_ERR_INVALID_ARGUMENT);
@@ -786,6 +889,20 @@ private slots:
 private:
     // Calls the callee's number on the open line and waits for the far end's refusal: the reason the
     // window would show.
+    // Opens the line with the environment variable set to value for the open alone: the reason it
+    // gives for not finding its device, or a text that says it did otherwise.
+    static QString ReasonOfAnOpenWith(const char* variable, const QByteArray& value)
+    {
+        const QByteArray before = qgetenv(variable);
+        qputenv(variable, value);
+        const int opened = ubox_open(Collect, 0);
+        qputenv(variable, before);
+        if (opened != UBOX_ERR_DEVICE_NOT_FOUND)
+            return Text("the open answered %1").arg(opened);
+        char reason[512];
+        return ubox_get_last_reason(reason, sizeof reason) > 0 ? QString::fromUtf8(reason) : QString();
+    }
+
     static QString ReasonOfACallThatFails()
     {
         if (SendDialString(Handle, CalleeNumber, {}) != UBOX_SUCCESS)
@@ -801,6 +918,18 @@ private:
     {
         QFile file(m_app.filePath(Text("sip.log")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Velmora.ini for the account at port on the loopback interface over TLS, trusting authority.
+    void useTlsAccount(quint16 port, const QString& authority, const QList<std::pair<QString, QString>>& more)
+    {
+        useLine(port, QList<std::pair<QString, QString>>{{Text("Sip/Peer"), QString()},
+                                                         {Text("Sip/Account"),
+                                                          AccountUser + Text("@127.0.0.1:") + QString::number(port)},
+                                                         {Text("Sip/Password"), RegistrarPassword},
+                                                         {Text("Sip/Transport"), Text("tls")},
+                                                         {Text("Sip/TlsCaFile"), authority}} +
+                          more);
     }
 
     // Velmora.ini for the SIP line to the peer at port on the loopback interface.

@@ -18,6 +18,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+void UBOX_CALL IgnoreEvents(UBOX_HANDLE, int, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) {}
+
+}
+
 class TestSipLogic : public QObject
 {
     Q_OBJECT
@@ -238,21 +244,115 @@ private slots:
         }
     }
 
+    // SIP over TLS and SRTP: the transport and the encryption are each one of their words, SRTP only
+    // over TLS (its keys travel in the SIP messages), the authority's file must be there to read, and
+    // the certificate is checked for the host the line talks to. A refused open names the key and why.
+    void encryptedLineSettings_data()
+    {
+        QTest::addColumn<QStringList>("more");    // key=value pairs of Velmora.ini's [Sip]
+        QTest::addColumn<QString>("invalidKey");  // empty when the line may open
+        QTest::addColumn<QString>("why");         // in the reason of a refused open
+        QTest::addColumn<QString>("tlsHost");
+        const QString form = QStringLiteral("超出范围或格式有误");
+        QTest::newRow("tls with srtp") << QStringList{"Transport=tls", "MediaEncryption=srtp"} << ""
+                                       << ""
+                                       << "127.0.0.1";
+        QTest::newRow("no encryption over udp") << QStringList{"MediaEncryption=none"} << ""
+                                                << ""
+                                                << "127.0.0.1";
+        QTest::newRow("srtp over udp") << QStringList{"MediaEncryption=srtp"} << "Sip/MediaEncryption"
+                                       << "Sip/Transport=tls"
+                                       << "";
+        QTest::newRow("srtp required over tcp")
+            << QStringList{"Transport=tcp", "MediaEncryption=srtp-mand"} << "Sip/MediaEncryption"
+            << "Sip/Transport=tls"
+            << "";
+        QTest::newRow("an encryption the line does not offer")
+            << QStringList{"Transport=tls", "MediaEncryption=zrtp"} << "Sip/MediaEncryption" << form << "";
+        QTest::newRow("a misspelt transport") << QStringList{"Transport=tsl"} << "Sip/Transport" << form << "";
+        QTest::newRow("no authority's file") << QStringList{"Transport=tls", "TlsCaFile=missing.pem"} << "Sip/TlsCaFile"
+                                             << QStringLiteral("证书文件不存在") << "";
+        QTest::newRow("the authority's file beside Velmora.ini")
+            << QStringList{"Transport=tls", "TlsCaFile=ca.pem"} << ""
+            << ""
+            << "127.0.0.1";
+        QTest::newRow("the outbound proxy's certificate")
+            << QStringList{"Peer=", "Account=office@pbx.example", "OutboundProxy=sbc.example:5061", "Transport=tls"}
+            << ""
+            << ""
+            << "sbc.example";
+        QTest::newRow("the account's host")
+            << QStringList{"Peer=", "Account=office@pbx.example:5061", "Transport=tls"} << ""
+            << ""
+            << "pbx.example";
+        QTest::newRow("a peer at an IPv6 address") << QStringList{"Peer=[::1]:5061", "Transport=tls"} << ""
+                                                   << ""
+                                                   << "::1";
+    }
+
+    void encryptedLineSettings()
+    {
+        QFETCH(QStringList, more);
+        QFETCH(QString, invalidKey);
+        QFETCH(QString, why);
+        QFETCH(QString, tlsHost);
+        QTemporaryDir app;
+        SetApplicationFolderOverride(app.path());
+        QFile ca(app.filePath(QStringLiteral("ca.pem")));
+        QVERIFY(ca.open(QIODevice::WriteOnly));
+        ca.close();
+        {
+            QSettings ini(Settings::FilePath(), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("VoiceBox/Backend"), QStringLiteral("sip"));
+            ini.setValue(QStringLiteral("Sip/Peer"), QStringLiteral("127.0.0.1:5060"));
+            for (const QString& pair : more)
+                ini.setValue(QStringLiteral("Sip/") + pair.section(QLatin1Char('='), 0, 0),
+                             pair.section(QLatin1Char('='), 1));
+        }
+        const SipSettings settings = ReadSipSettings();
+        QCOMPARE(settings.invalidKey, invalidKey);
+        if (!invalidKey.isEmpty()) {
+            // The open is refused before anything starts, and the reason names the key.
+            QCOMPARE(ubox_open(IgnoreEvents, 0), UBOX_ERR_INVALID_ARGUMENT);
+            char reason[512];
+            QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+            const QString text = QString::fromUtf8(reason);
+            QVERIFY2(text.contains(invalidKey) && text.contains(why), reason);
+        } else {
+            QCOMPARE(CheckSipSettings(settings), UBOX_SUCCESS);
+            QCOMPARE(SipTlsHost(settings), tlsHost);
+            if (more.contains(QStringLiteral("TlsCaFile=ca.pem")))
+                QCOMPARE(settings.tlsCaFile, QFileInfo(ca).absoluteFilePath());
+        }
+        SetApplicationFolderOverride(QString());
+    }
+
     void dialAddresses_data()
     {
         QTest::addColumn<QString>("peer");
         QTest::addColumn<QString>("account");
-        QTest::addColumn<bool>("tcp");
+        QTest::addColumn<QString>("transport");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("uri");
         QTest::newRow("peer") << "127.0.0.1:5062"
-                              << "" << false << "95105105"
+                              << ""
+                              << "udp"
+                              << "95105105"
                               << "sip:95105105@127.0.0.1:5062";
         QTest::newRow("peer over tcp") << "10.0.0.9:5060"
-                                       << "" << true << "1"
+                                       << ""
+                                       << "tcp"
+                                       << "1"
                                        << "sip:1@10.0.0.9:5060;transport=tcp";
+        QTest::newRow("peer over tls") << "gw.example:5061"
+                                       << ""
+                                       << "tls"
+                                       << "2"
+                                       << "sip:2@gw.example:5061;transport=tls";
         QTest::newRow("account's host") << ""
-                                        << "office@pbx.example" << false << "*9#"
+                                        << "office@pbx.example"
+                                        << "udp"
+                                        << "*9#"
                                         << "sip:*9%23@pbx.example";
     }
 
@@ -260,13 +360,13 @@ private slots:
     {
         QFETCH(QString, peer);
         QFETCH(QString, account);
-        QFETCH(bool, tcp);
+        QFETCH(QString, transport);
         QFETCH(QString, keys);
         QFETCH(QString, uri);
         SipSettings settings;
         settings.peer = peer;
         settings.account = account;
-        settings.tcp = tcp;
+        settings.transport = transport;
         QCOMPARE(SipDialUri(settings, keys), uri);
     }
 
@@ -297,6 +397,13 @@ private slots:
                                   << "<sip:8613800@sip.example.cn;transport=tcp>;regint=120;auth_user=auth-8613800;"
                                      "outbound=\"sip:proxy.example.cn:5070;transport=tcp\";audio_codecs=PCMA;"
                                      "medianat=stun;stunserver=\"stun:stun.example.cn\"";
+        QTest::newRow("provider over tls with srtp")
+            << ""
+            << "8613800@sip.example.cn"
+            << QStringList{"Transport=TLS", "MediaEncryption=srtp-mand", "OutboundProxy=[2001:db8::5]:5061"}
+            << "<sip:8613800@sip.example.cn;transport=tls>;regint=600;outbound=\"sip:[2001:db8::5]:5061;transport="
+               "tls\";"
+               "audio_codecs=PCMU,PCMA;mediaenc=srtp-mand";
         QTest::newRow("gateway") << "192.168.1.20"
                                  << "" << QStringList{"PeerUser=office", "DisplayName=订票 一号", "Codec=pcmu"}
                                  << "\"订票 一号\" <sip:office@192.168.1.20>;regint=0;audio_codecs=PCMU";

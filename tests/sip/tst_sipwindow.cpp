@@ -72,6 +72,32 @@ private slots:
         QCOMPARE(main->Connect_->text(), QStringLiteral("打开语音盒通讯"));
     }
 
+    // A registrar over TLS whose certificate names another host: the line refuses it before sending
+    // anything, and the warning says that the server's certificate did not pass and what to check.
+    void aServerWithAnotherHostsCertificateIsRefused()
+    {
+        TestFolder folder;
+        TfrmMain* main = folder.startMainWindow();
+        QVERIFY(main);
+        TestCertificates certificates;
+        const QString certificate =
+            certificates.serverCertificate(Text("other.example"), Text("DNS:other.example"), false);
+        QVERIFY(!certificate.isEmpty());
+        TlsRegistrar registrar;
+        QVERIFY(registrar.start(certificate));
+        useLine({{Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(registrar.port())},
+                 {Text("Sip/Password"), RegistrarPassword},
+                 {Text("Sip/Transport"), Text("tls")},
+                 {Text("Sip/TlsCaFile"), certificates.authority()}});
+        main->Connect_->click();
+        QVERIFY(!UboxOpened);
+        const QString shown = LastMessage(folder);
+        QVERIFY2(shown.contains(QStringLiteral("证书未通过检查")) && shown.contains(Text("Sip/TlsCaFile")),
+                 qPrintable(shown));
+        QCOMPARE(registrar.requests().size(), 0);
+        QCOMPARE(main->Connect_->text(), QStringLiteral("打开语音盒通讯"));
+    }
+
     // A quick-dial run whose call does not get through: the monitor says why, nothing after it is listed
     // as dialed, and keys pressed afterwards place no call; a box says why and names the setting.
     void aCallThatFailsSaysWhy_data()

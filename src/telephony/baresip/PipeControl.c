@@ -10,7 +10,8 @@
  * One command is the module's own: {"command":"velmora_ua","params":"<sip:user@host>;regint=600",
  * "password":"…","register":true} adds the line's account with its password given apart from the
  * address, so that the password may hold any character (an account line cuts it at ";" or a blank),
- * and registers it when asked.
+ * and registers it when asked. With "tls":true it is refused unless the program's certificate check
+ * (velmora_tlsguard.so, preloaded) has been turned on in this process.
  *
  * Pipes belong to the two processes alone, so no other local user can send a command or read what
  * goes over them (a TCP port on the loopback interface is open to every user of the machine).
@@ -23,7 +24,10 @@
  * The packaged baresip ships no headers, so the few functions used are declared here as baresip 1.0
  * exports them.
  */
+#define _GNU_SOURCE
 #include <re.h>
+
+#include <dlfcn.h>
 
 #include <errno.h>
 #include <stdbool.h>
@@ -133,12 +137,16 @@ static int add_account(const struct odict *od)
 	const struct odict_entry *aor = odict_lookup(od, "params");
 	const struct odict_entry *pass = odict_lookup(od, "password");
 	const struct odict_entry *reg = odict_lookup(od, "register");
+	const struct odict_entry *tls = odict_lookup(od, "tls");
+	const int *armed = dlsym(RTLD_DEFAULT, "velmora_tlsguard_armed");
 	struct ua *ua = NULL;
 	int err;
 
 	if (!aor || aor->type != ODICT_STRING || (pass && pass->type != ODICT_STRING) ||
-	    (reg && reg->type != ODICT_BOOL))
+	    (reg && reg->type != ODICT_BOOL) || (tls && tls->type != ODICT_BOOL))
 		return EINVAL;
+	if (tls && tls->u.boolean && !(armed && *armed))
+		return EPROTO;
 	err = ua_alloc(&ua, aor->u.str);
 	if (!err && pass && str_isset(pass->u.str))
 		err = account_set_auth_pass(ua_account(ua), pass->u.str);
