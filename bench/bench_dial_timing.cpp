@@ -6,6 +6,7 @@
 
 #include "common/LineAudio.h"
 #include "common/RealTimeQuickDial.h"
+#include "platform/pPublic.h"
 #include "telephony/QuickDial.h"
 #include "telephony/SimulatedUbox.h"
 
