@@ -183,8 +183,8 @@ QWidget* TfrmMain::BuildPassengerArea()
                              {QStringLiteral("备注"), 100, {}},
                              {QStringLiteral("监控"), 40, {}}});
     RzListView_->setContextMenuPolicy(Qt::CustomContextMenu);
-    RzListView_->model()->setDrawHook([this](int row, const ListItem& item, ListRowColors& colors) {
-        RzListViewAdvancedCustomDrawItem_(row, item, colors);
+    RzListView_->model()->setDrawHook([this](int row, bool checked, ListRowColors& colors) {
+        RzListViewAdvancedCustomDrawItem_(row, checked, colors);
     });
     column->addWidget(RzListView_, 1);
 

@@ -68,7 +68,7 @@ public:
     void SourceSearchClick_(QObject* Sender = nullptr);
     void KeywordKeyPress_(QObject* Sender, QChar& Key);
     void R2Click(QObject* Sender = nullptr);
-    void RzListViewAdvancedCustomDrawItem_(int row, const ListItem& item, ListRowColors& colors) const;
+    void RzListViewAdvancedCustomDrawItem_(int row, bool checked, ListRowColors& colors) const;
     QColor SetFillColor(int index) const;
     void SetColor();
 

@@ -3,6 +3,9 @@
 #include "data/Connection.h"
 #include "platform/Errors.h"
 
+#include <QStringDecoder>
+#include <algorithm>
+#include <charconv>
 #include <memory>
 #include <sqlite3.h>
 
@@ -45,15 +48,33 @@ struct StatementFinalizer
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-QString columnText(sqlite3_stmt* statement, int column)
+// Makes `into` hold size characters, in its own room when it has enough.
+QChar* resizeInPlace(QString& into, qsizetype size)
+{
+    if (into.isDetached() && into.capacity() >= size)
+        into.resize(size);
+    else
+        into = QString(size, Qt::Uninitialized);
+    return into.data();
+}
+
+void readColumnText(sqlite3_stmt* statement, int column, QString& into)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     const int size = sqlite3_column_bytes(statement, column);
-    // fromUtf8 drops a leading byte-order mark, which here is part of the stored value.
-    static constexpr char Bom[] = "\xEF\xBB\xBF";
-    if (size >= 3 && QByteArrayView(text, 3) == QByteArrayView(Bom, 3))
-        return QChar(0xFEFF) + QString::fromUtf8(text + 3, size - 3);
-    return QString::fromUtf8(text, size);
+    // A leading byte-order mark is part of the stored value: it is kept, not dropped. UTF-8 never
+    // takes fewer bytes than characters, so size characters are room enough.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QChar* begin = resizeInPlace(into, size);
+    into.truncate(decoder.appendToBuffer(begin, QByteArrayView(text, size)) - begin);
+}
+
+QString columnText(sqlite3_stmt* statement, int column)
+{
+    QString text;
+    readColumnText(statement, column, text);
+    return text;
 }
 
 QVariant columnValue(sqlite3_stmt* statement, int column)
@@ -73,14 +94,26 @@ QVariant columnValue(sqlite3_stmt* statement, int column)
 
 QString SqlRowView::text(int column) const
 {
+    QString text;
+    readText(column, text);
+    return text;
+}
+
+void SqlRowView::readText(int column, QString& into) const
+{
     // Text and keys, the common cases, without a QVariant in between.
     switch (sqlite3_column_type(m_statement, column)) {
-    case SQLITE_TEXT: return columnText(m_statement, column);
-    case SQLITE_INTEGER: return QString::number(qlonglong(sqlite3_column_int64(m_statement, column)));
-    case SQLITE_NULL: return {};
-    default: break;
+    case SQLITE_TEXT: readColumnText(m_statement, column, into); return;
+    case SQLITE_INTEGER: {
+        char digits[24];
+        const auto written = std::to_chars(digits, std::end(digits), sqlite3_column_int64(m_statement, column));
+        std::transform(digits, written.ptr, resizeInPlace(into, written.ptr - digits),
+                       [](char digit) { return QLatin1Char(digit); });
+        return;
     }
-    return SqlField(columnValue(m_statement, column)).asString();
+    case SQLITE_NULL: resizeInPlace(into, 0); return;
+    default: into = SqlField(columnValue(m_statement, column)).asString(); return;
+    }
 }
 
 qint64 SqlRowView::integer(int column) const

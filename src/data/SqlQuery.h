@@ -29,6 +29,9 @@ class SqlRowView
 public:
     explicit SqlRowView(sqlite3_stmt* statement) : m_statement(statement) {}
     QString text(int column) const;
+    // The same text, written into `into` in the room it already has: a caller that reads many rows
+    // into the same strings makes no new string for each.
+    void readText(int column, QString& into) const;
     qint64 integer(int column) const;
 
 private:

@@ -34,7 +34,7 @@ bool AskField(TfrmMain& main, int subItem, const QString& caption, const QString
         ShowMessage(&main, Caption, QStringLiteral("请选择要修改的乘客"), MsgIcon::Warning);
         return false;
     }
-    input.before = main.RzListView_->item(input.row).subItem(subItem);
+    input.before = main.RzListView_->model()->subItem(input.row, subItem);
     input.value = input.before;
     if (!AppDialogs().inputQuery(&main, caption, prompt, input.value))
         return false;
@@ -46,7 +46,7 @@ bool AskField(TfrmMain& main, int subItem, const QString& caption, const QString
 void WriteField(TfrmMain& main, const FieldInput& input, int subItem, const QString& column)
 {
     main.MSQueryTmp.setLines(
-        PassengerFieldStatement(column, input.value, main.RzListView_->item(input.row).subItem(PassengerRow::Key)));
+        PassengerFieldStatement(column, input.value, main.RzListView_->model()->subItem(input.row, PassengerRow::Key)));
     main.MSQueryTmp.execute();
     main.RzListView_->model()->setSubItem(input.row, subItem, input.value);
 }

@@ -85,6 +85,8 @@ void TfrmMain::RefreshData(const QString& keyword)
     const RecordingMarks marks(RecordPath);
     int statusField = -1, orderField = -1, seqField = -1, nameField = -1, cardField = -1, remarkField = -1,
         keyField = -1;
+    // Read anew for every row in the room of the row before; the list keeps its own copy.
+    QString texts[PassengerRow::SubItemCount];
     const int total = MSQueryTmp.openEach([&](const SqlRowView& row) {
         if (keyField < 0) {
             statusField = MSQueryTmp.fieldIndex(QStringLiteral("Status"));
@@ -96,20 +98,14 @@ void TfrmMain::RefreshData(const QString& keyword)
             keyField = MSQueryTmp.fieldIndex(QStringLiteral("Uniqid"));
         }
         const qint64 status = row.integer(statusField);
-        const QString orderId = row.text(orderField);
-        ListItem item;
-        item.caption = StatusText(status);
-        item.imageIndex = StatusImage(status);
-        // Made at its final size: growing a list would leave room for more in every row.
-        item.subItems = QStringList(PassengerRow::SubItemCount);
-        item.subItems[PassengerRow::Seq] = row.text(seqField);
-        item.subItems[PassengerRow::Name] = row.text(nameField);
-        item.subItems[PassengerRow::Card] = row.text(cardField);
-        item.subItems[PassengerRow::Mark] = marks.mark(orderId);
-        item.subItems[PassengerRow::Order] = orderId;
-        item.subItems[PassengerRow::Remark] = row.text(remarkField);
-        item.subItems[PassengerRow::Key] = row.text(keyField);
-        model->addItem(std::move(item));
+        row.readText(seqField, texts[PassengerRow::Seq]);
+        row.readText(nameField, texts[PassengerRow::Name]);
+        row.readText(cardField, texts[PassengerRow::Card]);
+        row.readText(orderField, texts[PassengerRow::Order]);
+        texts[PassengerRow::Mark] = marks.mark(texts[PassengerRow::Order]);
+        row.readText(remarkField, texts[PassengerRow::Remark]);
+        row.readText(keyField, texts[PassengerRow::Key]);
+        model->addItem(StatusText(status), texts, StatusImage(status), false);
     });
     // Nothing is painted during the load (no events are handled), so the count is set once, at the end.
     if (total > 0)
@@ -138,9 +134,9 @@ void TfrmMain::R2Click(QObject*)
     RefreshData(Keyword_->text());
 }
 
-void TfrmMain::RzListViewAdvancedCustomDrawItem_(int row, const ListItem& item, ListRowColors& colors) const
+void TfrmMain::RzListViewAdvancedCustomDrawItem_(int row, bool checked, ListRowColors& colors) const
 {
-    if (item.checked)
+    if (checked)
         colors.text = QColor(255, 0, 0);
     colors.background = SetFillColor(row);
 }

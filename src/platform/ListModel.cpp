@@ -2,6 +2,41 @@
 
 #include <algorithm>
 
+ListRowTexts::ListRowTexts(QStringView caption, std::span<const QString> subItems)
+{
+    const size_t count = 1 + subItems.size();
+    size_t characters = size_t(caption.size());
+    for (const QString& text : subItems)
+        characters += size_t(text.size());
+    if (characters == 0 && subItems.empty())
+        return;
+    Q_ASSERT(count <= 0xFFFF && characters <= 0xFFFFFFFFu);
+    m_block.reset(new char16_t[1 + 2 * count + characters]);
+    char16_t* ends = m_block.get() + 1;
+    char16_t* out = ends + 2 * count;
+    m_block[0] = char16_t(count);
+    quint32 end = 0;
+    const auto put = [&](QStringView text) {
+        std::copy_n(text.utf16(), text.size(), out + end);
+        end += quint32(text.size());
+        *ends++ = char16_t(end & 0xFFFF);
+        *ends++ = char16_t(end >> 16);
+    };
+    put(caption);
+    for (const QString& text : subItems)
+        put(text);
+}
+
+QStringView ListRowTexts::text(int i) const
+{
+    if (i < 0 || i >= count())
+        return {};
+    const char16_t* ends = m_block.get() + 1;
+    const auto endOf = [ends](int k) { return quint32(ends[2 * k]) | quint32(ends[2 * k + 1]) << 16; };
+    const quint32 begin = i == 0 ? 0 : endOf(i - 1);
+    return QStringView(ends + 2 * count() + begin, qsizetype(endOf(i) - begin));
+}
+
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ListModel::setColumns(const QList<ListColumn>& columns)
@@ -24,13 +59,30 @@ void ListModel::rowChanged(int row)
 
 int ListModel::firstCheckedRow() const
 {
-    const auto it = std::find_if(m_items.begin(), m_items.end(), [](const ListItem& item) { return item.checked; });
+    const auto it = std::find_if(m_items.begin(), m_items.end(), [](const StoredRow& row) { return row.checked; });
     return it == m_items.end() ? -1 : int(it - m_items.begin());
+}
+
+ListItem ListModel::item(int row) const
+{
+    const StoredRow& stored = m_items[size_t(row)];
+    ListItem item;
+    item.caption = stored.texts.text(0).toString();
+    for (int i = 1; i < stored.texts.count(); ++i)
+        item.subItems.append(stored.texts.text(i).toString());
+    item.imageIndex = stored.imageIndex;
+    item.checked = stored.checked;
+    return item;
+}
+
+QString ListModel::subItem(int row, int subItem) const
+{
+    return subItem < 0 ? QString() : m_items[size_t(row)].texts.text(subItem + 1).toString();
 }
 
 void ListModel::setItem(int row, const ListItem& item)
 {
-    m_items[size_t(row)] = item;
+    m_items[size_t(row)] = StoredRow{ListRowTexts(item.caption, item.subItems), item.imageIndex, item.checked};
     rowChanged(row);
 }
 
@@ -45,10 +97,11 @@ void ListModel::setChecked(int row, bool checked)
 
 void ListModel::setSubItem(int row, int subItem, const QString& text)
 {
-    QStringList& subs = m_items[size_t(row)].subItems;
-    while (subs.size() <= subItem)
-        subs.append(QString());
-    subs[subItem] = text;
+    ListItem changed = item(row);
+    while (changed.subItems.size() <= subItem)
+        changed.subItems.append(QString());
+    changed.subItems[subItem] = text;
+    m_items[size_t(row)].texts = ListRowTexts(changed.caption, changed.subItems);
     rowChanged(row);
 }
 
@@ -83,17 +136,23 @@ void ListModel::clear()
     endResetModel();
 }
 
-int ListModel::addItem(ListItem item)
+int ListModel::addItem(const ListItem& item)
+{
+    return addItem(item.caption, item.subItems, item.imageIndex, item.checked);
+}
+
+int ListModel::addItem(QStringView caption, std::span<const QString> subItems, int imageIndex, bool checked)
 {
     const int row = count();
+    StoredRow stored{ListRowTexts(caption, subItems), imageIndex, checked};
     if (m_updating) {
-        m_items.push_back(std::move(item));
+        m_items.push_back(std::move(stored));
         if (!m_retired.empty())
             m_retired.pop_front();
         return row;
     }
     beginInsertRows({}, row, row);
-    m_items.push_back(std::move(item));
+    m_items.push_back(std::move(stored));
     endInsertRows();
     return row;
 }
@@ -130,10 +189,10 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
         return {};
-    const ListItem& it = m_items[size_t(index.row())];
+    const StoredRow& it = m_items[size_t(index.row())];
     const int column = index.column();
     switch (role) {
-    case Qt::DisplayRole: return column == 0 ? it.caption : it.subItem(column - 1);
+    case Qt::DisplayRole: return it.texts.text(column).toString();
     case Qt::DecorationRole:
         if (column == 0 && it.imageIndex >= 0 && it.imageIndex < m_images.size())
             return m_images[it.imageIndex];
@@ -147,7 +206,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         if (!m_drawHook)
             return {};
         ListRowColors colors{m_normalText, QColor()};
-        m_drawHook(index.row(), it, colors);
+        m_drawHook(index.row(), it.checked, colors);
         const QColor& c = role == Qt::ForegroundRole ? colors.text : colors.background;
         return c.isValid() ? QVariant(c) : QVariant();
     }

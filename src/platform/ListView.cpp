@@ -72,7 +72,7 @@ QString ListView::selectedKeys(int subItem) const
 {
     QStringList keys;
     for (int row : selectedRows())
-        keys << item(row).subItem(subItem);
+        keys << m_model->subItem(row, subItem);
     return keys.join(QLatin1Char(','));
 }
 
@@ -128,7 +128,7 @@ void ListView::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && onCheckBox(index, event->position().toPoint())) {
-        m_model->setChecked(index.row(), !m_model->item(index.row()).checked);
+        m_model->setChecked(index.row(), !m_model->isChecked(index.row()));
         event->accept();
         return;
     }

@@ -18,7 +18,7 @@ public:
     void setColumns(const QList<ListColumn>& columns);
 
     int count() const { return m_model->count(); }
-    const ListItem& item(int row) const { return m_model->item(row); }
+    ListItem item(int row) const { return m_model->item(row); }
     // The first selected row in list order, -1 when none.
     int itemIndex() const;
     // The selected rows in list order.

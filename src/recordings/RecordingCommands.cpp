@@ -139,7 +139,7 @@ void TfrmMain::TimerPlayTimer_(QObject*)
 
 bool TfrmMain::PlayRowRecording(int row)
 {
-    const QString orderId = RzListView_->item(row).subItem(PassengerRow::Order);
+    const QString orderId = RzListView_->model()->subItem(row, PassengerRow::Order);
     if (!HasRecording(RecordPath, orderId))
         return false;
     SetTag(Player(), row);

@@ -62,11 +62,9 @@ QString KeysNeverSoundedText()
 
 int NextPendingRow(const ListModel& passengers)
 {
-    for (int row = 0; row < passengers.count(); ++row) {
-        const ListItem& item = passengers.item(row);
-        if (item.checked && item.subItem(PassengerRow::Monitor).isEmpty())
+    for (int row = 0; row < passengers.count(); ++row)
+        if (passengers.isChecked(row) && passengers.subItem(row, PassengerRow::Monitor).isEmpty())
             return row;
-    }
     return -1;
 }
 

@@ -150,9 +150,9 @@ void TfrmMain::RzListViewDblClick_(QObject*)
     const int row = RzListView_->itemIndex();
     if (row < 0)
         return;
-    const ListItem& item = RzListView_->item(row);
-    const QString title = QStringLiteral("身份证号码 (") + item.subItem(PassengerRow::Name) + QStringLiteral(")");
-    LoadDialString(title, CardKeys(item.subItem(PassengerRow::Card)), Qt::AlignLeft, 18);
+    const ListModel* rows = RzListView_->model();
+    const QString title = QStringLiteral("身份证号码 (") + rows->subItem(row, PassengerRow::Name) + QStringLiteral(")");
+    LoadDialString(title, CardKeys(rows->subItem(row, PassengerRow::Card)), Qt::AlignLeft, 18);
     if (chkKeyPlaying->isChecked())
         PlayingClick_(Playing_);
 }

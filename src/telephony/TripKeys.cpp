@@ -18,7 +18,7 @@ QList<int> FirstUnprocessedRows(const ListModel& passengers, int wanted)
     const QString unprocessed = StatusText(0);
     QList<int> rows;
     for (int row = 0; row < passengers.count() && rows.size() < wanted; ++row)
-        if (passengers.item(row).caption == unprocessed)
+        if (passengers.caption(row) == unprocessed)
             rows << row;
     return rows;
 }

@@ -29,6 +29,7 @@ private slots:
     void changesSurviveAPowerCut();
     void valuesReadBackAsStored_data();
     void valuesReadBackAsStored();
+    void rowsReadIntoTheSameString();
     void refusedDatabases_data();
     void refusedDatabases();
     void engineErrorTexts_data();
@@ -176,6 +177,43 @@ void TestDataLogic::valuesReadBackAsStored()
     q.open();
     QCOMPARE(q.field(0).asString(), stored);
     QCOMPARE(q.field(1).asInteger(), qint64(stored.size()));
+}
+
+void TestDataLogic::rowsReadIntoTheSameString()
+{
+    // One string takes every row's value in turn, longer and shorter, of every kind; a copy taken
+    // of it keeps what it held.
+    SqlQuery q(*m_connection);
+    q.setLines(
+        {QStringLiteral("select '乘客一二三四五六七八九十' union all select 'ab' union all select null"),
+         QStringLiteral("union all select 110105198001010011 union all select -7 union all select 1.5"),
+         QStringLiteral(
+             "union all select char(65279)||'张' union all select cast(x'e4b8' as text) union all select x'e4b8'"),
+         QStringLiteral("union all select ''")});
+    // A cut sequence reads as QString reads it, whether stored as text or as bytes.
+    const QString cut = QString::fromUtf8("\xe4\xb8");
+    const QStringList expected{QStringLiteral("乘客一二三四五六七八九十"),
+                               QStringLiteral("ab"),
+                               QString(),
+                               QStringLiteral("110105198001010011"),
+                               QStringLiteral("-7"),
+                               QStringLiteral("1.5"),
+                               QStringLiteral("\uFEFF张"),
+                               cut,
+                               cut,
+                               QString()};
+    QString into;
+    QStringList read, copies, fresh;
+    const int rows = q.openEach([&](const SqlRowView& row) {
+        row.readText(0, into);
+        read << into;
+        fresh << row.text(0);
+        copies << into;
+    });
+    QCOMPARE(rows, int(expected.size()));
+    QCOMPARE(read, expected);
+    QCOMPARE(fresh, expected);
+    QCOMPARE(copies, expected);
 }
 
 void TestDataLogic::refusedDatabases_data()

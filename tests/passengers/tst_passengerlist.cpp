@@ -331,10 +331,8 @@ void TestPassengerList::rowColours()
     const QColor normal = main->RzListView_->palette().color(QPalette::Text);
     for (int row = 0; row < 8; ++row) {
         for (bool checked : {false, true}) {
-            ListItem item;
-            item.checked = checked;
             ListRowColors colors{normal, QColor()};
-            main->RzListViewAdvancedCustomDrawItem_(row, item, colors);
+            main->RzListViewAdvancedCustomDrawItem_(row, checked, colors);
             QCOMPARE(colors.background, fills[row % 6]);
             QCOMPARE(colors.text, checked ? QColor(255, 0, 0) : normal);
         }

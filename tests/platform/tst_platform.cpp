@@ -34,6 +34,8 @@ private slots:
     void applicationFolder();
     void passwordFileIsPrivateAndKeepsOtherKeys();
     void listModelIsSound();
+    void listRowsKeepTheirTexts_data();
+    void listRowsKeepTheirTexts();
     void userText_data();
     void userText();
     void damagedUtf8OfAnyScript_data();
@@ -166,6 +168,55 @@ void TestPlatform::listModelIsSound()
     QCOMPARE(model.item(2).subItem(0), QStringLiteral("changed"));
     model.addItem(row(QStringLiteral("new"), {}));
     QCOMPARE(model.rowCount(), 4);
+}
+
+void TestPlatform::listRowsKeepTheirTexts_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("subItems");
+    const QString longText(70000, QChar(0x4E58));  // past what a 16-bit end could reach
+    QTest::newRow("empty row") << QString() << QStringList();
+    QTest::newRow("caption only") << QStringLiteral("未处理") << QStringList();
+    QTest::newRow("empty texts kept") << QString() << QStringList{QString(), QString(), QString()};
+    QTest::newRow("passenger") << QStringLiteral("已订票")
+                               << QStringList{"1", "张三", "110105198001010011", "有", "E1", "", " 靠窗 ", "7"};
+    QTest::newRow("long texts") << longText << QStringList{QStringLiteral("a"), longText + longText, QString()};
+    QTest::newRow("nul and surrogates") << QStringLiteral("a\u0000b")
+                                        << QStringList{QString::fromUcs4(U"\U0002000B"), QStringLiteral("\u0000")};
+}
+
+void TestPlatform::listRowsKeepTheirTexts()
+{
+    QFETCH(QString, caption);
+    QFETCH(QStringList, subItems);
+    ListModel model;
+    model.setColumns({{QStringLiteral("A"), 50, {}}, {QStringLiteral("B"), 50, {}}});
+    model.addItem(ListItem{.caption = caption, .subItems = subItems, .imageIndex = 3, .checked = true});
+    const ListItem stored = model.item(0);
+    QCOMPARE(stored.caption, caption);
+    QCOMPARE(stored.subItems, subItems);
+    QCOMPARE(stored.imageIndex, 3);
+    QVERIFY(stored.checked);
+    QCOMPARE(model.caption(0), caption);
+    QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), caption);
+    QCOMPARE(model.data(model.index(0, 1), Qt::DisplayRole).toString(), subItems.value(0));
+    for (int i = -1; i <= subItems.size(); ++i)
+        QCOMPARE(model.subItem(0, i), subItems.value(i));
+
+    // Changing one text, also past the last, leaves the others as they were.
+    const int changed = int(subItems.size()) + 1;
+    model.setSubItem(0, changed, QStringLiteral("新"));
+    QStringList expected = subItems;
+    while (expected.size() <= changed)
+        expected << QString();
+    expected[changed] = QStringLiteral("新");
+    QCOMPARE(model.item(0).subItems, expected);
+    QCOMPARE(model.caption(0), caption);
+    if (!subItems.isEmpty()) {
+        model.setSubItem(0, 0, QString());
+        expected[0] = QString();
+        QCOMPARE(model.item(0).subItems, expected);
+    }
 }
 
 void TestPlatform::listSelectionAndCheckMarks()
