@@ -83,9 +83,10 @@ SipLineState::Actions SipLineState::opened(bool peerToPeer, qint64 now)
         m_registered = true;
         enter(State::Idle);
         actions.events.append(Event{UBOX_EVENT_DEVICE_FOUND});
-    } else {
-        enter(State::Starting);
     }
+    // With an account the line stays as the registrar left it: still waiting (Starting, as a line
+    // begins), or taken or refused already, for a registrar close by may answer before the stack has
+    // confirmed the account.
     return finish(actions, now);
 }
 

@@ -315,7 +315,10 @@ private slots:
         QVERIFY2(QString::fromUtf8(reason).contains(Text("110")), reason);
         QCOMPARE(ubox_get_line_state(Handle), 1);  // off hook, not calling
         QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
-        QCOMPARE(ubox_get_line_state(Handle), 2);
+        // Calling, or answered already: the callee may take the call before the stack confirms it.
+        const int calling = ubox_get_line_state(Handle);
+        QVERIFY2(calling == 2 || calling == 3, QByteArray::number(calling));
+        QTRY_COMPARE_WITH_TIMEOUT(ubox_get_line_state(Handle), 3, 5000);
     }
 
     // Behind NAT: with a STUN server set, the call's media offers the public address the server

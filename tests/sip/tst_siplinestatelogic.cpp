@@ -121,6 +121,14 @@ private slots:
             << false << call + "1000 answered; 2000 regfail:403; 2100 keys:1; 2999 run; 3000 closed; 3100 hookoff"
             << placed + " | 1000:e12 | 2000:why 2000:e2 | 2100:sndcode=1 | 2360:e28 | 3000:ended 3000:e30 | 3100:r-2"
             << "Unavailable";
+        // A registrar close by may answer before the stack has confirmed the account.
+        QTest::newRow("granted before the account was confirmed") << false << "0 regok; 10 open; 20 hookoff"
+                                                                   << "0:e1"
+                                                                   << "OffHook";
+        QTest::newRow("refused before the account was confirmed")
+            << false << "0 regfail:403; 10 open; 20 hookoff"
+            << "0:why 0:e2 | 20:r-2"
+            << "Unavailable";
         QTest::newRow("a peer is there at once") << false << "0 openpeer; 10 hookoff"
                                                  << "0:e1"
                                                  << "OffHook";
