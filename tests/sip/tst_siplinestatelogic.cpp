@@ -123,12 +123,11 @@ private slots:
             << "Unavailable";
         // A registrar close by may answer before the stack has confirmed the account.
         QTest::newRow("granted before the account was confirmed") << false << "0 regok; 10 open; 20 hookoff"
-                                                                   << "0:e1"
-                                                                   << "OffHook";
-        QTest::newRow("refused before the account was confirmed")
-            << false << "0 regfail:403; 10 open; 20 hookoff"
-            << "0:why 0:e2 | 20:r-2"
-            << "Unavailable";
+                                                                  << "0:e1"
+                                                                  << "OffHook";
+        QTest::newRow("refused before the account was confirmed") << false << "0 regfail:403; 10 open; 20 hookoff"
+                                                                  << "0:why 0:e2 | 20:r-2"
+                                                                  << "Unavailable";
         QTest::newRow("a peer is there at once") << false << "0 openpeer; 10 hookoff"
                                                  << "0:e1"
                                                  << "OffHook";
