@@ -111,7 +111,13 @@ void SqlRowView::readText(int column, QString& into) const
                        [](char digit) { return QLatin1Char(digit); });
         return;
     }
-    case SQLITE_NULL: resizeInPlace(into, 0); return;
+    case SQLITE_NULL:
+        // Null reads as a null string, as it always has; a string with room of its own keeps it.
+        if (into.isDetached())
+            into.resize(0);
+        else
+            into = QString();
+        return;
     default: into = SqlField(columnValue(m_statement, column)).asString(); return;
     }
 }

@@ -214,6 +214,9 @@ void TestDataLogic::rowsReadIntoTheSameString()
     QCOMPARE(read, expected);
     QCOMPARE(fresh, expected);
     QCOMPARE(copies, expected);
+    // Read on its own, as text() reads it, a null is a null string and an empty text is not.
+    QVERIFY(fresh[2].isNull());
+    QVERIFY(!fresh.last().isNull());
 }
 
 void TestDataLogic::refusedDatabases_data()
