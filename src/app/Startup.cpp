@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/pLoginShow.h"
+#include "areacodes/AreaCodeFill.h"
 #include "data/DataFolder.h"
 #include "data/pADOMain.h"
 #include "platform/AppFolder.h"
@@ -44,6 +45,8 @@ bool StartUp()
         // The application folder is fixed as the data module is made.
         AppPath = ApplicationFolder();
         ADOMain->DataModuleCreate();
+        // Every user needs the same public area codes: a new database starts with them.
+        FillAreaCodesOnce(ADOMain->ADOConn);
     } catch (const std::exception& e) {
         // Only the engine's own words can tell of a missing driver; our texts carry paths, which may
         // hold any word at all.

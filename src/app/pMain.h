@@ -262,6 +262,9 @@ private:
     // A trip key (telephony/TripKeyCommands.cpp): loads its dial string under the pressed key's caption
     // and, with "按键即拨", dials it.
     void LoadTripKey(QObject* sender, QToolButton* key, const QString& digits);
+    // A known area code that the typed text names and no row of the area-code table holds: offered to
+    // be added and taken. True when the user took it.
+    bool TakeKnownAreaCode(class AreaCodeRow& row, const struct KnownAreaCode& known);
 
     // The voice box (telephony/VoiceBoxCommands.cpp): the open sequence with its debug lines and boxes,
     // the open-on-demand question, the looks of the connect and record buttons.
