@@ -295,6 +295,10 @@ private:
     void EndBatch();
     void StopBatch(const QString& reason);
     void BatchSendFailed(int result);
+    // The line is gone (the box closed, the device or the SIP line lost): a running batch stops at once
+    // with batchText in its row and the monitor, a quick-dial run dials nothing more, and no wait
+    // holds on for keys that will never sound.
+    void LineWentAway(const QString& batchText);
     void BatchLineEvent(int eventCode);
     void LineEndedQuickDial();
     void SetBatchLock(bool running);

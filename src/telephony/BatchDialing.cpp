@@ -60,6 +60,17 @@ QString KeysNeverSoundedText()
     return QStringLiteral("拨号未完成,批量拨号已停止");
 }
 
+QString BoxClosedStopText()
+{
+    return QStringLiteral("语音盒已关闭,批量拨号已停止");
+}
+
+QString LineGoneStopText(const QString& reason)
+{
+    const QString text = QStringLiteral("语音盒线路已断开,批量拨号已停止");
+    return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
+}
+
 int NextPendingRow(const ListModel& passengers)
 {
     for (int row = 0; row < passengers.count(); ++row)

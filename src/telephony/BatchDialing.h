@@ -52,6 +52,11 @@ QString CardDialString(const QString& card);
 // stop a batch. The far end's busy tone and its hanging up stop it; so do keys that never sound.
 std::optional<QString> BatchStopText(int eventCode);
 QString KeysNeverSoundedText();
+// The box was closed under a running batch.
+QString BoxClosedStopText();
+// The line went away under it (the device removed, the SIP line lost), with the line's reason when it
+// gave one.
+QString LineGoneStopText(const QString& reason);
 
 // The row of the next pending passenger: the first checked row whose monitor text is empty; -1 for none.
 int NextPendingRow(const ListModel& passengers);

@@ -56,6 +56,7 @@ public:
     int recordFile(UBOX_HANDLE handle, const char* path, int reserved) override;
     int stopRecord(UBOX_HANDLE handle) override;
     std::string recordFault(UBOX_HANDLE handle) override;
+    int keyPeriodMs() override;
 
     // Test controls.
 
