@@ -44,7 +44,7 @@ bool RecordingShell::startDetached(const QString& program, const QStringList& ar
 bool RecordingShell::openUrl(const QUrl& url)
 {
     m_requests << QStringLiteral("open ") + url.toString();
-    return true;
+    return m_opens;
 }
 
 void RecordingShell::quit()
