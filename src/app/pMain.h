@@ -289,6 +289,8 @@ private:
     // AwaitBatchKeys: the next step's ticks start once the send has sounded; StopBatch ends a batch
     // and says why in the row and the monitor; a failed send says so in a box too.
     void PassengerFinished(std::uint64_t send, const QString& digits);
+    // Whether passengers are booked under the order number.
+    bool OrderStored(const QString& orderId);
     void SetBatchRowText(const QString& text);
     void StartBatchTimer();
     void AwaitBatchKeys(std::uint64_t send, const QString& digits);

@@ -79,11 +79,14 @@ int NextPendingRow(const ListModel& passengers)
     return -1;
 }
 
-BatchRecordingStart StartBatchRecording(UBOX_HANDLE handle, const QString& tmpFile)
+BatchRecordingStart StartBatchRecording(UBOX_HANDLE handle, const QString& tmpFile,
+                                        const std::function<bool(const QString&)>& orderStored)
 {
     const QString failedText = QStringLiteral("录音失败,出现异常错误.Err.");
     try {
-        const KeptRecording stale = KeepStaleRecording(tmpFile);
+        KeptRecording stale = RelinkMarkedRecording(tmpFile, orderStored);
+        if (stale.path.isEmpty())
+            stale = KeepStaleRecording(tmpFile);
         if (stale.failed)
             return {failedText + stale.message, true, {}};
         const int result = ubox_record_file(handle, tmpFile.toUtf8().constData(), 0);
@@ -92,6 +95,12 @@ BatchRecordingStart StartBatchRecording(UBOX_HANDLE handle, const QString& tmpFi
     } catch (const std::exception& error) {
         return {failedText + QString::fromUtf8(error.what()), true, {}};
     }
+}
+
+QString OrderStoredStatement(const QString& orderId)
+{
+    return QStringLiteral("select count(*) from _Customer where status=2 and OrderID='") + SqlEscape(orderId) +
+           QLatin1Char('\'');
 }
 
 QString ConfirmOrderStatement(const QString& orderId, const QString& keys)
