@@ -85,6 +85,7 @@ private slots:
     void theTranscriptKeepsNoWholeCardNumber_data();
     void theTranscriptKeepsNoWholeCardNumber();
     void theLineIsHandedToAListener();
+    void onTheRunningClockTheBoxsThreadSpeaks();
 
 private:
     void openAndDial(const char* number, bool record = true);
@@ -326,6 +327,18 @@ void TestPracticeLineLogic::theLineIsHandedToAListener()
     QCOMPARE(listener.available(), LineListener::MaxSamples);
     listener.setListening(false);
     QCOMPARE(listener.available(), std::size_t(0));
+}
+
+void TestPracticeLineLogic::onTheRunningClockTheBoxsThreadSpeaks()
+{
+    // As in the program: the box's own thread moves the line, and the voice speaks from there.
+    m_box.setManualClock(false);
+    m_box.setClockRate(20);
+    openAndDial("95105105", false);
+    QTRY_VERIFY_WITH_TIMEOUT(HeardFarEnd().contains(QStringLiteral("线路: 等待按键")), 10000);
+    QVERIFY(HeardFarEnd().contains(QStringLiteral("线路: 您好,欢迎致电铁路客户服务中心,订票请按1")));
+    QVERIFY(HeardFarEnd().filter(QStringLiteral("没有声音")).isEmpty());
+    QCOMPARE(ubox_close(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPracticeLineLogic)
