@@ -1,9 +1,11 @@
 // Renders the main window, or a window or box over it, offscreen into a PNG, for the README and the
 // user guide.
-// Usage: velmora-screenshot [--group-admin | --sip-busy | --sip-refused] [--size WxH] <out.png>
-//   --group-admin  the group window
-//   --sip-busy     the right-hand panel after a SIP call that got a busy answer: the monitor says why
-//   --sip-refused  the warning box of a SIP account the registrar refused at open
+// Usage: velmora-screenshot [--group-admin | --sip-busy | --sip-refused | --practice-call] [--size WxH] <out.png>
+//   --group-admin    the group window
+//   --sip-busy       the right-hand panel after a SIP call that got a busy answer: the monitor says why
+//   --sip-refused    the warning box of a SIP account the registrar refused at open
+//   --practice-call  the main window during a call on the practice line, the debug memo shown: the
+//                    monitor follows the line's prompts and waits
 
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
@@ -15,13 +17,18 @@
 #include "platform/AppFolder.h"
 #include "platform/QtDialogs.h"
 #include "platform/ScriptedDialogs.h"
+#include "telephony/SimulatedUbox.h"
 #include "telephony/SipLineState.h"
 #include "telephony/UboxU.h"
 #include "telephony/VoiceBoxTexts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 #include <cstdio>
 #include <memory>
@@ -51,12 +58,46 @@ void addSampleData()
     }
 }
 
-enum class Picture { MainWindow, GroupAdmin, SipBusy, SipRefused };
+enum class Picture { MainWindow, GroupAdmin, SipBusy, SipRefused, PracticeCall };
+
+// Moves the simulated line's clock on by ms, letting the window take the box's events as they come.
+void runLine(int ms)
+{
+    for (int step = 0; step < ms; step += 100) {
+        SimulatedUbox::instance().advanceLineClock(100);
+        for (int i = 0; i < 5; ++i) {
+            QThread::msleep(1);
+            QApplication::processEvents();
+        }
+    }
+}
+
+// A practice call as a user makes it: the box opened, the booking line called, the greeting answered
+// and the passenger count sent when the line waits for it; the debug memo shown beside the monitor.
+// The line's clock is moved by hand, so the picture is the same each time.
+QWidget* showPracticeCall(TfrmMain* main)
+{
+    SimulatedUbox::instance().setManualClock(true);
+    main->Debug_->setVisible(true);
+    main->Connect_->click();
+    runLine(500);
+    main->CALLNUMBER_->click();
+    runLine(7600 + 9000);
+    main->DialKeys.at(0)->click();
+    runLine(4000);
+    main->chkKeyPlaying->setChecked(true);
+    main->CustomerCountTxt_->setValue(2);
+    main->TB0_->click();
+    runLine(2500);
+    return main;
+}
 
 // The line open and a call to the booking line answered busy: the window writes the line's reason
 // to the monitor, as it does on the busy tone.
 QWidget* showSipBusy(TfrmMain* main)
 {
+    // The simulated box stands in for a line on which nobody answers, not for the practice line.
+    SimulatedUbox::instance().setPracticeLine(false);
     main->Connect_->click();
     main->MonitorMessage(SipLineState::callFailure(QStringLiteral("486 Busy Here")));
     return main->PanelRight_;
@@ -88,7 +129,8 @@ int main(int argc, char* argv[])
     Picture picture = Picture::MainWindow;
     const std::pair<QString, Picture> modes[] = {{QStringLiteral("--group-admin"), Picture::GroupAdmin},
                                                  {QStringLiteral("--sip-busy"), Picture::SipBusy},
-                                                 {QStringLiteral("--sip-refused"), Picture::SipRefused}};
+                                                 {QStringLiteral("--sip-refused"), Picture::SipRefused},
+                                                 {QStringLiteral("--practice-call"), Picture::PracticeCall}};
     int modeCount = 0;
     for (const auto& [flag, mode] : modes) {
         if (args.removeAll(flag) > 0) {
@@ -105,8 +147,8 @@ int main(int argc, char* argv[])
         args.remove(sizeAt, 2);
     }
     if (args.size() != 1 || size.isEmpty() || modeCount > 1) {
-        std::fprintf(stderr,
-                     "usage: velmora-screenshot [--group-admin | --sip-busy | --sip-refused] [--size WxH] <out.png>\n");
+        std::fprintf(stderr, "usage: velmora-screenshot [--group-admin | --sip-busy | --sip-refused | --practice-call] "
+                             "[--size WxH] <out.png>\n");
         return 2;
     }
     QTemporaryDir folder;
@@ -131,6 +173,7 @@ int main(int argc, char* argv[])
         shown->show();
         break;
     case Picture::SipBusy: shown = showSipBusy(main); break;
+    case Picture::PracticeCall: shown = showPracticeCall(main); break;
     case Picture::SipRefused:
         box = sipRefusedBox(main);
         shown = box.get();
@@ -140,7 +183,7 @@ int main(int argc, char* argv[])
     // Without an alpha channel, as a screen shows it; a panel's grab would carry one.
     const bool saved = shown->grab().toImage().convertToFormat(QImage::Format_RGB32).save(args[0]);
     box.reset();
-    // The line the busy picture opened closes, as the window's close would close it.
+    // The line the busy and practice pictures opened closes, as the window's close would close it.
     ubox_close();
     ShutDown();
     if (!saved) {

@@ -273,6 +273,15 @@ private:
     void AskToOpenVoiceBox();
     void SetConnectLook(bool open);
     void SetRecordVoiceLook(bool recording);
+    // The line's call ended (the far end hung up, or the box closes): a running recording ends with it.
+    void LineEndedRecording();
+
+    // The practice line (telephony/PracticeCommands.cpp): what the window shows while the simulated box
+    // is open, the far end's events in the monitor, and the confirmation after a practice call, which
+    // changes no passenger. ConfirmPracticeOrder is false when the call to confirm was no practice.
+    void ShowPracticeBox(bool open, const QString& silentBecause = {});
+    void FollowPracticeCalls();
+    bool ConfirmPracticeOrder(const QString& orderId);
 
     // Dialing (telephony/DialingCommands.cpp).
     friend class QuickDialWindowHost;
@@ -321,6 +330,13 @@ private:
     // Set when the window closes: runs and waits in progress end without touching it further.
     bool m_ending = false;
     VoiceBoxLink* m_voiceBox = nullptr;
+    // The open box reaches only the practice line; a call on it was answered or a batch ran on it
+    // since the last confirmation, which therefore books nobody.
+    bool m_practiceBox = false;
+    bool m_practiceCall = false;
+    // Why the batch's recording, which the line's hang-up ended, was incomplete: told at the
+    // confirmation that names it.
+    QString m_callRecordingFault;
     // Asks a running quick-dial run to stop before its next segment.
     bool StopPlaying = false;
     // The line refused a run's keys or ended its call: the run dials nothing more and skips its wait.

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 const QString Prompt = QStringLiteral("提示");
 const QString MissingRecording = QStringLiteral("未找到任何录音文件,可能被移走或删除.");
@@ -53,7 +55,10 @@ void TfrmMain::KeepConfirmedCall(const QList<int>& rows, const QString& orderId)
     // The box records one call at a time: the confirmation's stop ends a manual recording as well, and
     // what went wrong with that one is no part of this order.
     const bool manual = Tag(RecordVoice_) == 1;
-    const QString incomplete = StopRecording(UboxHandle);
+    QString incomplete = StopRecording(UboxHandle);
+    // The line's hang-up may have ended the recording already.
+    if (incomplete.isEmpty())
+        incomplete = std::exchange(m_callRecordingFault, {});
     SetRecordVoiceLook(false);
     const KeptRecording kept = KeepConfirmedRecording(RecordTmpFile, RecordPath, orderId);
     QStringList report;

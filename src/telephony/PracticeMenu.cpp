@@ -67,6 +67,7 @@ void PracticeMenu::hangUpAfterSpeech()
 
 void PracticeMenu::listen()
 {
+    m_actions.append({PracticeAction::Listen, m_speechEnd, {}});
     m_listening = true;
     m_deadline = m_speechEnd + m_script.answerTimeoutMs;
     // Keys kept while the line spoke answer now, in the order they came.

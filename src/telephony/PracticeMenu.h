@@ -18,6 +18,7 @@ struct PracticeAction
         Dropped,  // text: a key pressed while the line spoke, which this script does not keep
         Order,    // text: the order number, as its announcement starts
         HangUp,
+        Listen,  // the prompts are said: from atMs the line waits for the keys that answer them
     };
     Kind kind = Say;
     std::int64_t atMs = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <new>
 #include <string_view>
+#include <utility>
 
 // spandsp's umbrella header pulls in libtiff for its fax modules; the tone generator needs only these,
 // in this order.
@@ -46,6 +47,7 @@ void SimulatedLine::reset()
 {
     catchUp();
     m_recording.reset();
+    m_hungUpRecordingFailure.reset();
     m_listening = nullptr;
     m_keys.clear();
     m_sendEnds.clear();
@@ -63,7 +65,16 @@ std::int64_t SimulatedLine::now() const
         return m_manualNow;
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_wallBase);
-    return m_wallBaseSamples + elapsed.count() * SamplesPerMs / 1000;
+    return m_wallBaseSamples + std::int64_t(double(elapsed.count()) * m_clockRate) * SamplesPerMs / 1000;
+}
+
+void SimulatedLine::setClockRate(double rate)
+{
+    // Rebased, so the time already gone stays as it was.
+    const std::int64_t current = now();
+    m_wallBase = std::chrono::steady_clock::now();
+    m_wallBaseSamples = current;
+    m_clockRate = rate > 0 ? rate : 1.0;
 }
 
 void SimulatedLine::setManualClock(bool manual)
@@ -149,6 +160,7 @@ void SimulatedLine::silence()
 int SimulatedLine::startRecording(const QString& path, const RecordingDevice& device)
 {
     catchUp();
+    m_hungUpRecordingFailure.reset();
     if (!device)
         return WavRecording::create(path, m_recording);
     std::unique_ptr<QIODevice> target = device(path);
@@ -159,8 +171,11 @@ int SimulatedLine::startRecording(const QString& path, const RecordingDevice& de
 QString SimulatedLine::stopRecording()
 {
     catchUp();
-    QString failure = m_recording ? m_recording->failure() : QString();
+    if (!m_recording)
+        return std::exchange(m_hungUpRecordingFailure, {}).value_or(QString());
+    QString failure = m_recording->failure();
     m_recording.reset();
+    m_hungUpRecordingFailure.reset();
     return failure;
 }
 
@@ -191,12 +206,20 @@ void SimulatedLine::renderTo(std::int64_t target)
         }
         const int count = int(std::min<std::int64_t>(ChunkSamples, target - m_rendered));
         fill(buffer, count);
+        std::int64_t hungUp = -1;
         if (m_farEnd) {
-            m_farEnd->process(m_rendered, buffer, count, m_heard);
+            hungUp = m_farEnd->process(m_rendered, buffer, count, m_heard);
             m_heard.clear();
         }
-        if (m_recording)
-            m_recording->write(buffer, count);
+        if (m_recording) {
+            // The call's recording ends with the call: it holds the line up to the far end's hang-up.
+            const int kept = hungUp < 0 ? count : int(std::clamp<std::int64_t>(hungUp - m_rendered, 0, count));
+            m_recording->write(buffer, kept);
+            if (hungUp >= 0) {
+                m_hungUpRecordingFailure = m_recording->failure();
+                m_recording.reset();
+            }
+        }
         if (m_listening)
             m_listening->insert(m_listening->end(), buffer, buffer + count);
         LineListener::instance().put(buffer, std::size_t(count));

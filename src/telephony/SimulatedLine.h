@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
     bool isManualClock() const { return m_manualClock; }
     // Switching keeps the clock where it is; from then on it either waits for advance() or runs.
     void setManualClock(bool manual);
+    // How many times faster than the wall clock the running clock goes (tests: a practice call in a
+    // fraction of its time); 1 by default. Keeps the clock where it is.
+    void setClockRate(double rate);
+    double clockRate() const { return m_clockRate; }
     // Moves the clock on (either mode) and produces the audio up to it.
     void advance(std::int64_t samples);
     // When the tones sent so far will have sounded, in clock samples (now() when the line is quiet).
@@ -71,8 +76,10 @@ public:
 
     // A result code of the voice box; on success the recording starts at the current clock time.
     int startRecording(const QString& path, const RecordingDevice& device = {});
-    // Ends a recording at the current clock time and closes its file; nothing without one. Empty when
-    // the whole recording was written, otherwise why a write failed (the file ends there).
+    // Ends a recording at the current clock time and closes its file. Empty when the whole recording
+    // was written, otherwise why a write failed (the file ends there). The far end's hang-up ends a
+    // recording by itself, where the call ends; the next stopRecording then answers for that one, once.
+    // Empty without a recording.
     QString stopRecording();
     bool isRecording() const { return m_recording != nullptr; }
 
@@ -100,6 +107,7 @@ private:
     std::int64_t m_manualNow = 0;
     std::chrono::steady_clock::time_point m_wallBase;
     std::int64_t m_wallBaseSamples = 0;
+    double m_clockRate = 1.0;
 
     dtmf_tx_state_s* m_tx = nullptr;
     int m_onMs = DefaultOnMs;
@@ -111,6 +119,7 @@ private:
     std::deque<std::int64_t> m_sendEnds;  // where each send not yet reported as sounded ends
 
     std::unique_ptr<WavRecording> m_recording;
+    std::optional<QString> m_hungUpRecordingFailure;  // of a recording the far end's hang-up ended
     std::vector<std::int16_t>* m_listening = nullptr;
 
     LineFarEnd* m_farEnd = nullptr;

@@ -27,12 +27,26 @@ SimulatedUbox& SimulatedUbox::instance()
 SimulatedUbox::SimulatedUbox()
 {
     m_line.setFarEnd(&m_practice);
-    // The practice line hangs up while the line's audio is produced, always under the lock.
+    // The practice line hangs up while the line's audio is produced, always under the lock; the line
+    // has ended the call's recording there.
     m_practice.setHangUpHandler([this] {
         m_offHook = false;
         QueuedEvent onHook;
         onHook.code = UBOX_EVENT_ON_HOOK;
         m_events.push_back(std::move(onHook));
+        m_wake.notify_all();
+    });
+    // What the practice line does reaches the program as the far end's events, in order with the
+    // box's own; under the lock too. A box that is closing passes on nothing more.
+    m_practice.setEventHandler([this](int code, const QString& text1, const QString& text2) {
+        if (!m_open)
+            return;
+        QueuedEvent event;
+        event.code = code;
+        event.hasTexts = true;
+        event.text1 = text1.toStdString();
+        event.text2 = text2.toStdString();
+        m_events.push_back(std::move(event));
         m_wake.notify_all();
     });
 }
@@ -78,6 +92,9 @@ int SimulatedUbox::open(UboxEventFunction eventFunction, int /*reserved*/)
     found.code = UBOX_EVENT_DEVICE_FOUND;
     m_events.push_back(std::move(found));
     m_eventFunction = eventFunction;
+    // The practice line's voice is checked at each open, so that a user learns at once when the line
+    // will be silent, and why.
+    m_openNotice = m_practiceAnswers ? m_practice.startVoice().toUtf8() : QByteArray();
     m_thread = std::thread([this] { runEvents(); });
     m_open = true;
     return UBOX_SUCCESS;
@@ -109,6 +126,7 @@ void SimulatedUbox::shutDown(bool passOnEvents)
             m_line.stopRecording();
             m_line.silence();
             m_practice.endCall(m_line.now());
+            m_practice.stopVoice();
             m_wake.notify_all();
         }
         // Called from the event function, the thread cannot wait for itself; it ends on its own once
@@ -152,7 +170,29 @@ int SimulatedUbox::getLineState(UBOX_HANDLE handle)
     std::lock_guard lock(m_mutex);
     if (const int code = check(UboxOperation::GetLineState, handle))
         return code;
-    return m_lineState;
+    if (m_lineState)
+        return *m_lineState;
+    // As the SIP line answers: 0 on hook, 1 off hook, 2 calling (the far end rings), 3 in a call.
+    if (!m_offHook)
+        return 0;
+    switch (m_practice.callState()) {
+    case PracticeLine::CallState::Ringing: return 2;
+    case PracticeLine::CallState::Answered: return 3;
+    case PracticeLine::CallState::Idle: break;
+    }
+    return 1;
+}
+
+int SimulatedUbox::lineKind()
+{
+    std::lock_guard lock(m_mutex);
+    return m_practiceAnswers ? UBOX_LINE_PRACTICE : UBOX_LINE_TELEPHONE;
+}
+
+QByteArray SimulatedUbox::openNotice()
+{
+    std::lock_guard lock(m_mutex);
+    return m_openNotice;
 }
 
 int SimulatedUbox::softHookOff(UBOX_HANDLE handle)
@@ -262,7 +302,8 @@ void SimulatedUbox::runEvents()
             auto wait = std::chrono::duration_cast<std::chrono::microseconds>(RunningUpdateInterval);
             if (const std::int64_t end = m_line.nextSendEnd(); end >= 0) {
                 const std::int64_t samples = std::max<std::int64_t>(end - m_line.now(), 0);
-                wait = std::min(wait, std::chrono::microseconds(samples * 1000 / SimulatedLine::SamplesPerMs + 1));
+                const double micros = double(samples) * 1000 / SimulatedLine::SamplesPerMs / m_line.clockRate();
+                wait = std::min(wait, std::chrono::microseconds(std::int64_t(micros) + 1));
             }
             m_wake.wait_for(lock, wait);
         } else {
@@ -300,11 +341,14 @@ void SimulatedUbox::reset()
     m_calls.fill(0);
     m_productId = DefaultProductId;
     m_workMode = UBOX_WORK_MODE_RECORD;
-    m_lineState = 0;
+    m_lineState.reset();
+    m_openNotice.clear();
     m_practice.endCall(m_line.now());
+    m_practice.stopVoice();
     m_practiceAnswers = false;
     m_line.reset();
     m_heard.clear();
+    m_line.setClockRate(1.0);
     m_line.setManualClock(true);
     m_recordingDevice = nullptr;
     m_recordFault.clear();
@@ -383,6 +427,13 @@ void SimulatedUbox::setManualClock(bool manual)
 {
     std::lock_guard lock(m_mutex);
     m_line.setManualClock(manual);
+    m_wake.notify_all();
+}
+
+void SimulatedUbox::setClockRate(double rate)
+{
+    std::lock_guard lock(m_mutex);
+    m_line.setClockRate(rate);
     m_wake.notify_all();
 }
 

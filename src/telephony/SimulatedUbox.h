@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,12 +30,14 @@ enum class UboxOperation {
 };
 inline constexpr int UboxOperationCount = int(UboxOperation::StopRecord) + 1;
 
-// The built-in voice box: a device that is always plugged in, on a simulated line.
+// The built-in voice box: a device that is always plugged in, on a simulated line whose calls reach
+// only the practice line.
 //
 // After a successful open it reports event 1 (device found) from a thread of its own, as the vendor's
 // library may, and every later event from that thread in the order reported. When the last key of a
-// send has sounded on the line's clock it reports event 28 (dialing complete), once per send. Closing passes on the
-// events reported before it, then stops the thread. The program's calls and the test controls may come
+// send has sounded on the line's clock it reports event 28 (dialing complete), once per send; what the
+// practice line does comes as the far end's events, its hang-up as event 30, which also ends a
+// recording of the call. Closing passes on the events reported before it, then stops the thread. The program's calls and the test controls may come
 // from any thread; one mutex guards the state, and the event function is called without holding it.
 class SimulatedUbox final : public UboxBackend
 {
@@ -57,11 +60,16 @@ public:
     int stopRecord(UBOX_HANDLE handle) override;
     std::string recordFault(UBOX_HANDLE handle) override;
     int keyPeriodMs() override;
+    // Its calls reach only the practice line; without it (a test's stand-in for a telephone line on
+    // which nobody answers) the box is taken for one on a telephone line.
+    int lineKind() override;
+    // Why the practice line will be silent, when its voice failed the check at the last open.
+    QByteArray openNotice() override;
 
     // Test controls.
 
     // Closes the box and restores every default: no failures, product DefaultProductId, work mode 0,
-    // line state 0, tone timing 100 ms on and 100 ms off, a manual line clock, no call counts, and a
+    // the line state following the call, tone timing 100 ms on and 100 ms off, a manual line clock, no call counts, and a
     // line on which nobody answers (no practice line), so a test hears only what the program sends.
     // The program itself never resets the box: its booking-line calls are answered.
     void reset();
@@ -76,6 +84,7 @@ public:
                          std::intptr_t param4 = 0);
     void setProductId(int productId);
     void setWorkMode(int workMode);
+    // From now on the line state is answered as given, whatever the call does.
     void setLineState(int lineState);
     void setToneTiming(int onMs, int offMs);
     // Recordings from now on are written to the device this makes of their path (a disk that fills).
@@ -83,8 +92,10 @@ public:
     // Whether the practice line answers the booking line's number (see PracticeLine).
     void setPracticeLine(bool answers);
 
-    // The line clock: the wall clock by default, manual after reset().
+    // The line clock: the wall clock by default, manual after reset(); a running clock may go faster
+    // than the wall clock (reset() brings it back to its pace).
     void setManualClock(bool manual);
+    void setClockRate(double rate);
     void advanceLineClock(std::int64_t ms);
     // Moves the clock to where every tone sent so far has sounded.
     void advanceLineClockPastTones();
@@ -139,7 +150,8 @@ private:
     std::array<int, UboxOperationCount> m_calls{};
     int m_productId = DefaultProductId;
     int m_workMode = UBOX_WORK_MODE_RECORD;
-    int m_lineState = 0;
+    std::optional<int> m_lineState;  // a test's answer in place of the call's
+    QByteArray m_openNotice;
 
     SimulatedLine m_line;
     std::vector<std::int16_t> m_heard;

@@ -31,4 +31,8 @@ public:
     // Why the recording that stopRecord ended last was incomplete (UTF-8); empty when it was whole or
     // the box cannot tell.
     virtual std::string recordFault(UBOX_HANDLE /*handle*/) { return {}; }
+    // What the box's calls reach: UBOX_LINE_TELEPHONE or UBOX_LINE_PRACTICE.
+    virtual int lineKind() { return UBOX_LINE_TELEPHONE; }
+    // What the user should know of the last open that is no failure (UTF-8); empty when nothing.
+    virtual QByteArray openNotice() { return {}; }
 };

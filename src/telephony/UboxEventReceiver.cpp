@@ -68,7 +68,7 @@ void UBOX_CALL UboxEventToUiThread(UBOX_HANDLE handle, int eventCode, std::intpt
         event.param2 = param2;
         event.param3 = param3;
         event.param4 = param4;
-        if (eventCode == UBOX_EVENT_CALLER_NUMBER) {
+        if (eventCode == UBOX_EVENT_CALLER_NUMBER || IsFarEndEvent(eventCode)) {
             // The box's texts are only valid during this call.
             event.text1 = CopyText(param1);
             event.text2 = CopyText(param2);

@@ -14,9 +14,9 @@ struct UboxEvent
 {
     UBOX_HANDLE handle = 0;
     int code = 0;
-    // For the caller-number event, parameters 1 and 2 are 0 here: the texts they pointed to are
-    // copied into text1 (the number) and text2 (the call time), since the box's pointers die with
-    // its call.
+    // For the caller-number event and the far end's events, parameters 1 and 2 are 0 here: the texts
+    // they pointed to are copied into text1 (the number, the far end's words or keys) and text2 (the
+    // call time, a second text), since the box's pointers die with its call.
     std::intptr_t param1 = 0;
     std::intptr_t param2 = 0;
     std::intptr_t param3 = 0;

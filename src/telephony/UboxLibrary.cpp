@@ -128,3 +128,13 @@ int UBOX_CALL ubox_get_record_fault(UBOX_HANDLE handle, char* buffer, int size)
 {
     return Answer([&](UboxBackend& box) { return CopyText(box.recordFault(handle), buffer, size); });
 }
+
+int UBOX_CALL ubox_get_line_kind()
+{
+    return Answer([](UboxBackend& box) { return box.lineKind(); });
+}
+
+int UBOX_CALL ubox_get_open_notice(char* text, int size)
+{
+    return Answer([&](UboxBackend& box) { return CopyText(box.openNotice().toStdString(), text, size); });
+}

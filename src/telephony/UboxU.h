@@ -60,6 +60,27 @@ inline constexpr int UBOX_EVENT_POLARITY_REVERSED = 29;
 inline constexpr int UBOX_EVENT_ON_HOOK = 30;
 inline constexpr int UBOX_EVENT_RINGING_STOPPED = 31;
 
+// Not the vendor's: what the far end of a call does, so that the user can follow the call. Parameter 1
+// points to a text (UTF-8) where the event has one, parameter 2 to a second; both are valid only while
+// the event function runs. A box that cannot hear the far end reports none of them.
+inline constexpr int UBOX_EVENT_FAR_END_RINGING = 101;    // the number called rings
+inline constexpr int UBOX_EVENT_FAR_END_ANSWERED = 102;   // the call is answered
+inline constexpr int UBOX_EVENT_FAR_END_SPEAKS = 103;     // a prompt starts; parameter 1: its words
+inline constexpr int UBOX_EVENT_FAR_END_LISTENS = 104;    // the prompts are said: the far end waits for keys
+inline constexpr int UBOX_EVENT_FAR_END_TOOK_KEYS = 105;  // parameter 1: the keys of an answer it took
+// Parameter 1: keys it did not take, pressed one after another; parameter 2: when they came.
+inline constexpr int UBOX_EVENT_FAR_END_DROPPED_KEYS = 106;
+inline constexpr int UBOX_EVENT_FAR_END_NOTICE = 107;  // parameter 1: something the user should know
+// Whether an event code is one of these, whose parameters 1 and 2 are texts.
+constexpr bool IsFarEndEvent(int code)
+{
+    return code >= UBOX_EVENT_FAR_END_RINGING && code <= UBOX_EVENT_FAR_END_NOTICE;
+}
+
+// What the calls of a box reach, answered by ubox_get_line_kind.
+inline constexpr int UBOX_LINE_TELEPHONE = 0;  // real telephones
+inline constexpr int UBOX_LINE_PRACTICE = 1;   // only the built-in practice line: nothing is really booked
+
 // Work modes answered by ubox_get_work_mode.
 inline constexpr int UBOX_WORK_MODE_RECORD = 0;
 inline constexpr int UBOX_WORK_MODE_DIAGNOSE = 1;
@@ -100,3 +121,10 @@ int UBOX_CALL ubox_get_key_period();
 // Why the recording ended last was incomplete, in the system's words: copied zero-terminated into
 // buffer (size bytes, cut to fit); the result is the whole text's length, 0 when nothing was missing.
 int UBOX_CALL ubox_get_record_fault(UBOX_HANDLE handle, char* buffer, int size);
+// Not in the vendor's library: what the calls of the box opened last reach (UBOX_LINE_TELEPHONE or
+// UBOX_LINE_PRACTICE); before any open, the simulated box's.
+int UBOX_CALL ubox_get_line_kind();
+// Not in the vendor's library: what the user should know of the box opened last that is no failure
+// (its practice line will be silent, and why), as UTF-8 into text, as ubox_get_last_reason copies; 0
+// when there is nothing to say.
+int UBOX_CALL ubox_get_open_notice(char* text, int size);

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/pPublic.h"
 #include "telephony/BatchDialing.h"
+#include "telephony/CallRecording.h"
 #include "telephony/LineSoundPlayer.h"
 #include "telephony/VoiceBoxLink.h"
 #include "telephony/VoiceBoxTexts.h"
@@ -25,9 +26,11 @@ void TfrmMain::ConnectClick_(QObject*)
         OpenVoiceBox();
         return;
     }
+    LineEndedRecording();
     m_voiceBox->close();
     UboxOpened = false;
     SetConnectLook(false);
+    ShowPracticeBox(false);
     LineWentAway(BoxClosedStopText());
     ShowMessage(this, Prompt, QStringLiteral("成功关闭语音盒通讯."), MsgIcon::Information);
 }
@@ -60,7 +63,15 @@ void TfrmMain::OpenVoiceBox()
     UboxOpened = true;
     m_keysOnLine.dropAll();
     SetConnectLook(true);
-    ShowMessage(this, Prompt, QStringLiteral("成功打开语音盒通讯."), MsgIcon::Information);
+    if (!m_voiceBox->isPracticeLine()) {
+        ShowPracticeBox(false);
+        ShowMessage(this, Prompt, QStringLiteral("成功打开语音盒通讯."), MsgIcon::Information);
+        return;
+    }
+    // A practice is plainly a practice, and a silent one says why.
+    const QString silent = m_voiceBox->openNotice();
+    ShowPracticeBox(true, silent);
+    ShowMessage(this, Prompt, PracticeOpenMessage(silent), silent.isEmpty() ? MsgIcon::Information : MsgIcon::Warning);
 }
 
 void TfrmMain::AskToOpenVoiceBox()
@@ -82,6 +93,21 @@ void TfrmMain::SetConnectLook(bool open)
     Connect_->setText(open ? QStringLiteral("关闭语音盒通讯") : QStringLiteral("打开语音盒通讯"));
 }
 
+void TfrmMain::LineEndedRecording()
+{
+    // A recording holds the call it was made of and no more; the box is free for the next one. What a
+    // manual recording lost is told now, what the batch's lost at the confirmation that names it.
+    const bool manual = Tag(RecordVoice_) == 1;
+    const QString incomplete = StopRecording(UboxHandle);
+    SetRecordVoiceLook(false);
+    if (incomplete.isEmpty())
+        return;
+    if (manual)
+        ShowMessage(this, Prompt, incomplete, MsgIcon::Warning);
+    else
+        m_callRecordingFault = incomplete;
+}
+
 void TfrmMain::SetRecordVoiceLook(bool recording)
 {
     RecordVoice_->setText(recording ? QStringLiteral("停止") : QStringLiteral("录音"));
@@ -93,9 +119,9 @@ void TfrmMain::ConnectVoiceBoxEvents()
 {
     m_voiceBox = new VoiceBoxLink(this);
     connect(m_voiceBox, &VoiceBoxLink::debugLine, this, &TfrmMain::AppendDebug);
-    // The line went on hook: a manual recording has ended with it.
+    // The line went on hook: the call's recording, manual or the batch's, ends with it.
     connect(m_voiceBox, &VoiceBoxLink::hungUp, this, [this] {
-        SetRecordVoiceLook(false);
+        LineEndedRecording();
         LineEndedQuickDial();
         BatchLineEvent(UBOX_EVENT_ON_HOOK);
     });
@@ -119,6 +145,7 @@ void TfrmMain::ConnectVoiceBoxEvents()
             ShowMessage(this, Prompt, QStringLiteral("语音盒线路已断开:\r\n") + reason, MsgIcon::Warning);
     });
     connect(m_voiceBox, &VoiceBoxLink::dialingComplete, this, [this] { KeysSounded(); });
+    FollowPracticeCalls();
     // The simulated line is heard on the desktop's sound output while it sounds.
     new LineSoundPlayer(this);
 }

@@ -1,16 +1,30 @@
 #include "telephony/VoiceBoxLink.h"
 
 #include "platform/pPublic.h"
-#include "telephony/PracticeLine.h"
 #include "telephony/VoiceBoxTexts.h"
+
+namespace {
+
+// A text the box copies out zero-terminated, grown to its whole length when the first try was short.
+template <typename Copy>
+QString BoxText(Copy copy)
+{
+    QByteArray text(1024, '\0');
+    const int length = copy(text.data(), int(text.size()));
+    if (length <= 0)
+        return {};
+    if (length >= text.size()) {
+        text.resize(length + 1);
+        copy(text.data(), int(text.size()));
+    }
+    return QString::fromUtf8(text.constData(), qMin(length, int(text.size()) - 1));
+}
+
+}
 
 VoiceBoxLink::VoiceBoxLink(QObject* parent) : QObject(parent)
 {
     connect(&m_receiver, &UboxEventReceiver::eventReceived, this, &VoiceBoxLink::handleEvent);
-    // The practice line's subtitles come from whichever thread moves the simulated line, which may
-    // hold the box's lock: they are always passed on later, here.
-    connect(&PracticeLineSubtitles::instance(), &PracticeLineSubtitles::subtitle, this, &VoiceBoxLink::debugLine,
-            Qt::QueuedConnection);
 }
 
 int VoiceBoxLink::open()
@@ -25,15 +39,17 @@ void VoiceBoxLink::close()
 
 QString VoiceBoxLink::lastReason() const
 {
-    QByteArray text(1024, '\0');
-    const int length = ubox_get_last_reason(text.data(), int(text.size()));
-    if (length <= 0)
-        return {};
-    if (length >= text.size()) {
-        text.resize(length + 1);
-        ubox_get_last_reason(text.data(), int(text.size()));
-    }
-    return QString::fromUtf8(text.constData(), qMin(length, int(text.size()) - 1));
+    return BoxText(ubox_get_last_reason);
+}
+
+bool VoiceBoxLink::isPracticeLine() const
+{
+    return ubox_get_line_kind() == UBOX_LINE_PRACTICE;
+}
+
+QString VoiceBoxLink::openNotice() const
+{
+    return BoxText(ubox_get_open_notice);
 }
 
 void VoiceBoxLink::handleEvent(const UboxEvent& event)
@@ -42,15 +58,21 @@ void VoiceBoxLink::handleEvent(const UboxEvent& event)
     try {
         if (event.code == UBOX_EVENT_DEVICE_FOUND)
             UboxHandle = event.handle;
-        if (const auto line = EventDebugLine(event))
+        const auto line = EventDebugLine(event);
+        if (line)
             emit debugLine(*line);
         switch (event.code) {
         case UBOX_EVENT_ON_HOOK: emit hungUp(); break;
         case UBOX_EVENT_BUSY_TONE: emit busyTone(); break;
         case UBOX_EVENT_DIALING_COMPLETE: emit dialingComplete(); break;
         case UBOX_EVENT_DEVICE_REMOVED: emit deviceRemoved(); break;
+        case UBOX_EVENT_FAR_END_SPEAKS: emit farEndSpeaks(QString::fromUtf8(event.text1)); break;
+        case UBOX_EVENT_FAR_END_LISTENS: emit farEndListens(); break;
+        case UBOX_EVENT_FAR_END_ANSWERED: emit farEndAnswered(); break;
         default: break;
         }
+        if (line && IsFarEndEvent(event.code))
+            emit farEndLine(*line);
     } catch (...) {
     }
 }

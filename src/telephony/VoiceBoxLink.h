@@ -23,6 +23,11 @@ public:
     // Why the box's last operation failed, or the call did not get through, in words for the user;
     // empty when the box does not say.
     QString lastReason() const;
+    // Whether the box opened last reaches only the practice line (the simulated box).
+    bool isPracticeLine() const;
+    // What the user should know of the last open that is no failure (the practice line will be
+    // silent, and why); empty when nothing.
+    QString openNotice() const;
 
     // What one event does; called for every event that reaches this thread. Never throws.
     void handleEvent(const UboxEvent& event);
@@ -37,6 +42,13 @@ signals:
     void dialingComplete();
     // The device, or the line, went away (event 2).
     void deviceRemoved();
+    // The far end's events, for whoever follows the call: a prompt starts with its words, the prompts
+    // are said and the far end waits for keys, the call is answered.
+    void farEndSpeaks(const QString& words);
+    void farEndListens();
+    void farEndAnswered();
+    // Every far end's event as a line for the monitor (the same line goes to the debug memo).
+    void farEndLine(const QString& line);
 
 private:
     UboxEventReceiver m_receiver;

@@ -58,8 +58,46 @@ std::optional<QString> EventDebugLine(const UboxEvent& event)
     case UBOX_EVENT_POLARITY_REVERSED: return QStringLiteral("线路反极");
     case UBOX_EVENT_ON_HOOK: return QStringLiteral("挂机");
     case UBOX_EVENT_RINGING_STOPPED: return QStringLiteral("停振");
+    default: return FarEndLine(event.code, QString::fromUtf8(event.text1), QString::fromUtf8(event.text2));
+    }
+}
+
+std::optional<QString> FarEndLine(int code, const QString& text1, const QString& text2)
+{
+    const QString line = QStringLiteral("线路: ");
+    switch (code) {
+    case UBOX_EVENT_FAR_END_RINGING: return line + QStringLiteral("对方振铃");
+    case UBOX_EVENT_FAR_END_ANSWERED: return line + QStringLiteral("对方接听");
+    case UBOX_EVENT_FAR_END_SPEAKS: return line + text1;
+    case UBOX_EVENT_FAR_END_LISTENS: return line + QStringLiteral("等待按键");
+    case UBOX_EVENT_FAR_END_TOOK_KEYS: return line + QStringLiteral("收到 ") + text1;
+    case UBOX_EVENT_FAR_END_DROPPED_KEYS: return line + QStringLiteral("按键 %1 被忽略(%2)").arg(text1, text2);
+    case UBOX_EVENT_FAR_END_NOTICE: return line + text1;
     default: return std::nullopt;
     }
+}
+
+QString PracticeBoxName()
+{
+    return QStringLiteral("模拟语音盒(练习线路)");
+}
+
+QString PracticeOpenMessage(const QString& silentBecause)
+{
+    QString text = QStringLiteral("成功打开语音盒通讯.\r\n") + PracticeBoxName() +
+                   QStringLiteral(": 拨打订票热线由练习线路接听,不会打出真实电话;"
+                                  "练习后确认的订单号不会改变任何乘客.");
+    if (!silentBecause.isEmpty())
+        text += QStringLiteral("\r\n练习线路将没有声音: ") + silentBecause;
+    return text;
+}
+
+QString PracticeMonitorLine(const QString& silentBecause)
+{
+    QString line = QStringLiteral("已打开") + PracticeBoxName() + QStringLiteral(",这是练习,不会打出真实电话");
+    if (!silentBecause.isEmpty())
+        line += QStringLiteral("; 练习线路将没有声音: ") + silentBecause;
+    return line;
 }
 
 QString WorkModeMessage(int workMode)

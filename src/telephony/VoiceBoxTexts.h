@@ -13,6 +13,16 @@ QString ResultText(int code);
 
 // The debug-memo line of an event; none for codes the program does not watch.
 std::optional<QString> EventDebugLine(const UboxEvent& event);
+// The line of one of the far end's events (IsFarEndEvent), for the debug memo, the monitor and the
+// practice line's transcript; none for other codes.
+std::optional<QString> FarEndLine(int code, const QString& text1, const QString& text2);
+
+// The simulated box, as the window names it wherever it shows that the box is open.
+QString PracticeBoxName();
+// What the window says when the simulated box has opened: the open box's text and the monitor's line,
+// with why its practice line will be silent when it will.
+QString PracticeOpenMessage(const QString& silentBecause);
+QString PracticeMonitorLine(const QString& silentBecause);
 
 // The answers of the two status queries of the tool menu.
 QString WorkModeMessage(int workMode);

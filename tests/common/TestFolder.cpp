@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <memory>
 
 TestFolder::TestFolder()
@@ -82,6 +84,18 @@ QList<QStringList> ListRows(const ListView* list)
     return rows;
 }
 
+QStringList MonitorMessages(const TfrmMain* window)
+{
+    static const QRegularExpression prefix(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
+    QStringList messages;
+    for (QString line : window->Monitor_->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!prefix.match(line).hasMatch())
+            return {QStringLiteral("no time prefix: ") + line};
+        messages << line.remove(prefix);
+    }
+    return messages;
+}
+
 TfrmMain* TestFolder::startMainWindow()
 {
     if (!m_valid || !StartUp())
@@ -104,6 +118,17 @@ qint64 TestFolder::number(const QString& sql)
     q.add(sql);
     q.open();
     return q.eof() ? 0 : q.field(0).asInteger();
+}
+
+QStringList StoredPassengers()
+{
+    SqlQuery q(AppConnection());
+    q.add(QStringLiteral("select CustomerName,Status,OrderID from _Customer order by Uniqid"));
+    q.open();
+    QStringList rows;
+    for (; !q.eof(); q.next())
+        rows << QStringList{q.field(0).asString(), q.field(1).asString(), q.field(2).asString()}.join(QLatin1Char(' '));
+    return rows;
 }
 
 void AddRoadTrip(TestFolder& folder, TfrmMain* main)

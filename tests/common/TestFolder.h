@@ -14,6 +14,9 @@ class TfrmMain;
 QStringList ListTexts(const ListView* list, int subItem);
 // Every row of a list: the caption, then the sub-items.
 QList<QStringList> ListRows(const ListView* list);
+// The monitor's messages without their time prefix, which must be there (a line without one comes back
+// as "no time prefix: " and the line).
+QStringList MonitorMessages(const TfrmMain* window);
 
 // A fresh application folder for one test: a new database made by the creation tool's own function,
 // the application folder pointed at it, scripted dialogs installed. Undone when it goes out of scope.
@@ -47,6 +50,9 @@ private:
     QString m_existing;
     bool m_valid = false;
 };
+
+// Every passenger the database holds, in the order they were added: "name status order number".
+QStringList StoredPassengers();
 
 // A group as the database holds it (the date as a number). Runs on the program's connection.
 void AddGroup(TestFolder& folder, const QString& name, const QString& train = QStringLiteral("K12"), int date = 115,

@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -150,6 +151,46 @@ private slots:
         QVERIFY2(shown.contains(Text("Sip/Callable")), qPrintable(shown));
         QTest::qWait(500);
         QCOMPARE(callee.events().count(Text("CALL_INCOMING")), calleeThere ? 1 : 0);
+    }
+
+    // A recording ends with its call: when the far end hangs up, the file holds the call up to there
+    // and no more, the record button is idle again and the next recording starts.
+    void aRecordingEndsWithTheCall()
+    {
+        TestFolder folder;
+        TfrmMain* main = folder.startMainWindow();
+        QVERIFY(main);
+        Callee callee;
+        QVERIFY(callee.start(true, CalleeNumber, true));
+        useLine({{Text("Sip/Peer"), Text("127.0.0.1:") + QString::number(callee.port())},
+                 {Text("Sip/Callable"), Text("^") + CalleeNumber + Text("$")}});
+        main->Connect_->click();
+        QVERIFY(UboxOpened);
+        QTRY_VERIFY_WITH_TIMEOUT(UboxHandle != 0, 5000);
+        main->ShowDigit_->setPlainText(CalleeNumber);
+        main->Playing_->click();
+        QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_ESTABLISHED")), 5000);
+        folder.dialogs().clear();
+
+        QTemporaryDir dir;
+        const QString first = dir.filePath(Text("call.wav"));
+        folder.dialogs().queueFileName(first);
+        main->RecordVoice_->click();
+        QCOMPARE(main->RecordVoice_->text(), QStringLiteral("停止"));
+        // The callee says "D" 2.5 s after it answers, then every 3 s.
+        QTRY_VERIFY_WITH_TIMEOUT(DecodeDtmf(ReadWav(first).samples).contains('D'), 10000);
+        callee.command("hangup");
+        QTRY_COMPARE_WITH_TIMEOUT(main->RecordVoice_->text(), QStringLiteral("录音"), 5000);
+        const qint64 length = qint64(ReadWav(first).samples.size());
+        QTest::qWait(1500);
+        QCOMPARE(qint64(ReadWav(first).samples.size()), length);
+
+        const QString second = dir.filePath(Text("next.wav"));
+        folder.dialogs().queueFileName(second);
+        main->RecordVoice_->click();
+        QCOMPARE(main->RecordVoice_->text(), QStringLiteral("停止"));
+        QVERIFY2(folder.dialogs().messages().isEmpty(), qPrintable(LastMessage(folder)));
+        main->RecordVoice_->click();
     }
 
     // The road of a booking over SIP: the account registers through the provider's server (the

@@ -1,19 +1,23 @@
 // The practice line on the simulated box, on the line's own clock: who it answers, what it says into
-// the line and the recordings, what it hears, its subtitles and transcript, and its hang-up.
+// the line and the recordings, what it hears, the far end's events it reports and its transcript, the
+// line state through a call, and its hang-up, which ends the call's recording.
 #include "common/LineAudio.h"
+#include "common/PracticeTranscript.h"
 #include "platform/AppFolder.h"
+#include "platform/Settings.h"
 #include "telephony/LineListener.h"
 #include "telephony/PracticeLine.h"
 #include "telephony/SimulatedUbox.h"
 #include "telephony/UboxU.h"
+#include "telephony/VoiceBoxTexts.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -23,11 +27,18 @@ constexpr UBOX_HANDLE Handle = SimulatedUbox::DeviceHandle;
 
 std::mutex EventsMutex;
 std::vector<int> Events;
+QStringList FarEndLines;  // the far end's events as the window words them
 
-void UBOX_CALL NoteEvent(UBOX_HANDLE, int code, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+void UBOX_CALL NoteEvent(UBOX_HANDLE, int code, std::intptr_t p1, std::intptr_t p2, std::intptr_t, std::intptr_t)
 {
     std::lock_guard lock(EventsMutex);
     Events.push_back(code);
+    if (IsFarEndEvent(code)) {
+        const auto text = [](std::intptr_t p) {
+            return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString();
+        };
+        FarEndLines << FarEndLine(code, text(p1), text(p2)).value_or(QStringLiteral("?"));
+    }
 }
 
 bool HeardEvent(int code)
@@ -36,25 +47,24 @@ bool HeardEvent(int code)
     return std::find(Events.begin(), Events.end(), code) != Events.end();
 }
 
-QStringList TranscriptLines()
+QStringList HeardFarEnd()
 {
-    const QDir folder(PracticeLine::TranscriptFolder());
-    const QStringList files = folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        return {};
-    QFile file(folder.filePath(files.last()));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    std::lock_guard lock(EventsMutex);
+    return FarEndLines;
 }
 
-// The transcript without its times.
 QStringList TranscriptTexts()
 {
-    QStringList texts;
-    for (const QString& line : TranscriptLines())
-        texts << line.section(QLatin1Char(' '), 1);
-    return texts;
+    return PracticeTranscriptTexts();
+}
+
+// The transcript's time of the first line that starts with text, in ms; -1 when there is none.
+qint64 TranscriptMs(const QString& text)
+{
+    for (const TranscriptLine& line : PracticeTranscript())
+        if (line.text.startsWith(text))
+            return line.ms;
+    return -1;
 }
 
 }
@@ -68,12 +78,19 @@ private slots:
     void cleanup();
 
     void theBookingLineAnswersSpeaksAndHangsUp();
+    void theHangUpEndsTheRecording();
     void anotherNumberIsAnsweredByNobody();
     void closingTheBoxEndsTheCall();
+    void droppedKeysAreToldTogether();
+    void theTranscriptKeepsNoWholeCardNumber_data();
+    void theTranscriptKeepsNoWholeCardNumber();
     void theLineIsHandedToAListener();
+    void onTheRunningClockTheBoxsThreadSpeaks();
 
 private:
-    void openAndDial(const char* number);
+    void openAndDial(const char* number, bool record = true);
+    // Answers the greeting and the count, then sends a card number and its end key, as the batch does.
+    void sendCard(const char* card);
 
     QTemporaryDir m_dir;
     SimulatedUbox& m_box = SimulatedUbox::instance();
@@ -86,8 +103,10 @@ void TestPracticeLineLogic::init()
     QVERIFY(m_dir.isValid());
     SetApplicationFolderOverride(m_dir.path());
     QDir(PracticeLine::TranscriptFolder()).removeRecursively();
+    QFile::remove(Settings::FilePath());
     std::lock_guard lock(EventsMutex);
     Events.clear();
+    FarEndLines.clear();
 }
 
 void TestPracticeLineLogic::cleanup()
@@ -96,22 +115,43 @@ void TestPracticeLineLogic::cleanup()
     SetApplicationFolderOverride({});
 }
 
-void TestPracticeLineLogic::openAndDial(const char* number)
+void TestPracticeLineLogic::openAndDial(const char* number, bool record)
 {
     QCOMPARE(ubox_open(NoteEvent, 0), 0);
+    QCOMPARE(ubox_get_line_kind(), UBOX_LINE_PRACTICE);
+    QCOMPARE(ubox_get_open_notice(nullptr, 0), 0);  // the voice speaks
+    QCOMPARE(ubox_get_line_state(Handle), 0);
     QCOMPARE(ubox_soft_hook_off(Handle), 0);
-    const QByteArray recording = m_dir.filePath(QStringLiteral("call.wav")).toUtf8();
-    QCOMPARE(ubox_record_file(Handle, recording.constData(), 0), 1);
+    QCOMPARE(ubox_get_line_state(Handle), 1);
+    if (record) {
+        const QByteArray recording = m_dir.filePath(QStringLiteral("call.wav")).toUtf8();
+        QCOMPARE(ubox_record_file(Handle, recording.constData(), 0), 1);
+    }
     QCOMPARE(ubox_send_dtmf(Handle, number), 0);
+}
+
+void TestPracticeLineLogic::sendCard(const char* card)
+{
+    openAndDial("95105105", false);
+    m_box.advanceLineClock(1600 + 6000 + 10000);
+    for (const char* answer : {"1", "2", "1234", "0215", "3", "17", "1"}) {
+        QCOMPARE(ubox_send_dtmf(Handle, answer), 0);
+        m_box.advanceLineClock(8000);
+    }
+    QCOMPARE(ubox_send_dtmf(Handle, card), 0);
+    m_box.advanceLineClock(6000);
 }
 
 void TestPracticeLineLogic::theBookingLineAnswersSpeaksAndHangsUp()
 {
-    QSignalSpy subtitles(&PracticeLineSubtitles::instance(), &PracticeLineSubtitles::subtitle);
     openAndDial("01095105105");
     // 11 keys of 200 ms, then two rings: 1 s of tone, 4 s quiet, 1 s of tone; the line answers at 8.2 s.
-    m_box.advanceLineClock(2200 + 6000 + 500);
-    QCOMPARE(TranscriptTexts().mid(1, 2), (QStringList{"接通", "线路: 您好,欢迎致电铁路客户服务中心,订票请按1"}));
+    m_box.advanceLineClock(2200 + 3000);
+    QCOMPARE(ubox_get_line_state(Handle), 2);
+    m_box.advanceLineClock(3000 + 500);
+    QCOMPARE(ubox_get_line_state(Handle), 3);
+    QCOMPARE(TranscriptTexts().mid(1, 3),
+             (QStringList{"线路: 对方振铃", "线路: 对方接听", "线路: 您好,欢迎致电铁路客户服务中心,订票请按1"}));
     QVERIFY2(TranscriptTexts().value(0).startsWith(QStringLiteral("拨号 01095105105")),
              qPrintable(TranscriptTexts().value(0)));
 
@@ -123,27 +163,29 @@ void TestPracticeLineLogic::theBookingLineAnswersSpeaksAndHangsUp()
         QCOMPARE(ubox_send_dtmf(Handle, key), 0);
         m_box.advanceLineClock(15000);
     }
-    QCOMPARE(ubox_stop_record(Handle), 0);
     QTRY_VERIFY(HeardEvent(UBOX_EVENT_ON_HOOK));
     QVERIFY(!m_box.isOffHook());
+    QCOMPARE(ubox_get_line_state(Handle), 0);
 
     const QStringList texts = TranscriptTexts();
     const QStringList expected{
+        "线路: 等待按键",
         "线路: 收到 1",
         "线路: 请输入乘车人数",
+        "线路: 等待按键",
         "线路: 输入有误,请重新输入",
         "线路: 请输入乘车人数",
+        "线路: 等待按键",
         "线路: 输入有误,请重新输入",
         "线路: 请输入乘车人数",
+        "线路: 等待按键",
         "线路: 输入错误次数过多,再见",
+        "录音结束",
         "挂机",
     };
-    QCOMPARE(texts.mid(3), expected);
-    // Every spoken or heard line is a subtitle too, in the same order.
-    QStringList subtitled;
-    for (const QList<QVariant>& signal : std::as_const(subtitles))
-        subtitled << signal.at(0).toString();
-    QCOMPARE(subtitled.mid(1), expected.mid(0, expected.size() - 1));
+    QCOMPARE(texts.mid(4), expected);
+    // Every line of the far end is an event too, in the same order, before the hang-up.
+    QTRY_COMPARE(HeardFarEnd(), texts.filter(QRegularExpression(QStringLiteral("^线路: "))));
 
     // The far end is on the line: the ring-back tone, the greeting; the keys stay readable through it.
     const Wav wav = ReadWav(m_dir.filePath(QStringLiteral("call.wav")));
@@ -155,15 +197,41 @@ void TestPracticeLineLogic::theBookingLineAnswersSpeaksAndHangsUp()
                                                  "906"));
 }
 
+void TestPracticeLineLogic::theHangUpEndsTheRecording()
+{
+    openAndDial("95105105");
+    m_box.advanceLineClock(1600 + 6000 + 1000);
+    for (const char* key : {"9", "9", "9"}) {
+        QCOMPARE(ubox_send_dtmf(Handle, key), 0);
+        m_box.advanceLineClock(15000);
+    }
+    QTRY_VERIFY(HeardEvent(UBOX_EVENT_ON_HOOK));
+    // The file is closed and ends where the line hung up (the recording began as the number was sent).
+    QVERIFY(!m_box.isRecording());
+    const Wav wav = ReadWav(m_dir.filePath(QStringLiteral("call.wav")));
+    const qint64 hungUp = TranscriptMs(QStringLiteral("挂机"));
+    QVERIFY(hungUp > 0);
+    // (The transcript's times are whole milliseconds.)
+    QVERIFY(qAbs(qint64(wav.samples.size()) - (1600 + hungUp) * LineSamplesPerMs) < LineSamplesPerMs);
+    QVERIFY(RmsLevel(wav.samples, 1600 + hungUp - 1000, 1600 + hungUp) > 100);  // the goodbye, to its end
+    // Stopping it afterwards is harmless, and the box records again.
+    QCOMPARE(ubox_stop_record(Handle), 0);
+    const QByteArray next = m_dir.filePath(QStringLiteral("next.wav")).toUtf8();
+    QCOMPARE(ubox_record_file(Handle, next.constData(), 0), 1);
+    QCOMPARE(ubox_stop_record(Handle), 0);
+}
+
 void TestPracticeLineLogic::anotherNumberIsAnsweredByNobody()
 {
     openAndDial("12345678");
     m_box.advanceLineClock(20000);
+    QCOMPARE(ubox_get_line_state(Handle), 1);
     QCOMPARE(ubox_stop_record(Handle), 0);
     QVERIFY(!QDir(PracticeLine::TranscriptFolder()).exists());
     const Wav wav = ReadWav(m_dir.filePath(QStringLiteral("call.wav")));
     QVERIFY(AllSilent(wav.samples, 1600 * LineSamplesPerMs, std::int64_t(wav.samples.size())));
     QVERIFY(m_box.isOffHook());
+    QCOMPARE(HeardFarEnd(), QStringList());
 }
 
 void TestPracticeLineLogic::closingTheBoxEndsTheCall()
@@ -176,7 +244,69 @@ void TestPracticeLineLogic::closingTheBoxEndsTheCall()
     // A new call on the opened box is answered again.
     openAndDial("95105105");
     m_box.advanceLineClock(9000);
-    QCOMPARE(TranscriptTexts().value(1), QStringLiteral("接通"));
+    QCOMPARE(TranscriptTexts().value(2), QStringLiteral("线路: 对方接听"));
+}
+
+void TestPracticeLineLogic::droppedKeysAreToldTogether()
+{
+    {
+        QSettings settings(Settings::FilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("PracticeLine/Script"), QStringLiteral("strict"));
+    }
+    openAndDial("95105105", false);
+    // Keys before the answer, then keys into the greeting, which the strict line drops.
+    m_box.advanceLineClock(1600 + 1000);
+    QCOMPARE(ubox_send_dtmf(Handle, "12"), 0);
+    m_box.advanceLineClock(6000);
+    QCOMPARE(ubox_send_dtmf(Handle, "3*#"), 0);
+    m_box.advanceLineClock(20000);
+    // The events come from the box's own thread.
+    QTRY_COMPARE(HeardFarEnd(), TranscriptTexts().filter(QRegularExpression(QStringLiteral("^线路: "))));
+    const QStringList lines = HeardFarEnd();
+    QCOMPARE(lines.filter(QStringLiteral("被忽略")),
+             (QStringList{"线路: 按键 12 被忽略(对方接听前按下)", "线路: 按键 3*# 被忽略(提示音期间按下)"}));
+    // Each is told where it happened: the first before the answer, the second before the prompt ends.
+    QVERIFY(lines.indexOf(QStringLiteral("线路: 按键 12 被忽略(对方接听前按下)")) <
+            lines.indexOf(QStringLiteral("线路: 对方接听")));
+    QVERIFY(lines.indexOf(QStringLiteral("线路: 按键 3*# 被忽略(提示音期间按下)")) <
+            lines.indexOf(QStringLiteral("线路: 等待按键")));
+}
+
+void TestPracticeLineLogic::theTranscriptKeepsNoWholeCardNumber_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QByteArray>("card");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("taken and read back") << "default" << QByteArray("110105198001010011#") << "110105********0011";
+    QTest::newRow("with an X") << "default" << QByteArray("11010519800101002*#") << "110105********002*";
+    QTest::newRow("dropped while the line spoke")
+        << "strict" << QByteArray("110105198001010011#") << "110105********0011";
+}
+
+void TestPracticeLineLogic::theTranscriptKeepsNoWholeCardNumber()
+{
+    QFETCH(QString, script);
+    QFETCH(QByteArray, card);
+    QFETCH(QString, masked);
+    {
+        QSettings settings(Settings::FilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("PracticeLine/Script"), script);
+    }
+    if (script == QStringLiteral("strict")) {
+        // Sent at once after the number, while the greeting is said.
+        openAndDial("95105105", false);
+        m_box.advanceLineClock(1600 + 6000 + 500);
+        QCOMPARE(ubox_send_dtmf(Handle, card.constData()), 0);
+        m_box.advanceLineClock(20000);
+    } else {
+        sendCard(card.constData());
+    }
+    const QString whole = QString::fromLatin1(card).remove(QLatin1Char('#'));
+    const QString transcript = TranscriptTexts().join(QLatin1Char('\n'));
+    QVERIFY2(transcript.contains(masked), qPrintable(transcript));
+    QVERIFY2(!transcript.contains(whole), qPrintable(transcript));
+    // What the user follows on the screen is whole.
+    QTRY_VERIFY(HeardFarEnd().join(QLatin1Char('\n')).contains(whole));
 }
 
 void TestPracticeLineLogic::theLineIsHandedToAListener()
@@ -197,6 +327,18 @@ void TestPracticeLineLogic::theLineIsHandedToAListener()
     QCOMPARE(listener.available(), LineListener::MaxSamples);
     listener.setListening(false);
     QCOMPARE(listener.available(), std::size_t(0));
+}
+
+void TestPracticeLineLogic::onTheRunningClockTheBoxsThreadSpeaks()
+{
+    // As in the program: the box's own thread moves the line, and the voice speaks from there.
+    m_box.setManualClock(false);
+    m_box.setClockRate(20);
+    openAndDial("95105105", false);
+    QTRY_VERIFY_WITH_TIMEOUT(HeardFarEnd().contains(QStringLiteral("线路: 等待按键")), 10000);
+    QVERIFY(HeardFarEnd().contains(QStringLiteral("线路: 您好,欢迎致电铁路客户服务中心,订票请按1")));
+    QVERIFY(HeardFarEnd().filter(QStringLiteral("没有声音")).isEmpty());
+    QCOMPARE(ubox_close(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPracticeLineLogic)

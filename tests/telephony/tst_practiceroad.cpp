@@ -1,10 +1,12 @@
 // The road of a booking practised on the simulated booking line, on real timers: from an empty database
-// to the order number the line announces. The user listens (the line's transcript stands for the ear),
-// presses each trip key when the menu has asked for it, runs the batch, takes the order number from the
-// line and confirms it. Once on the default line, once on the strict one that drops type-ahead.
+// to the order number the line announces. The user watches the monitor, presses each trip key when the
+// line waits for it, runs the batch, takes the order number from the line and confirms it, which books
+// nobody. Once on the default line at the program's own pace; once on the strict one that drops
+// type-ahead, with the line's clock and the batch's timer both four times as fast.
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "common/LineAudio.h"
+#include "common/PracticeTranscript.h"
 #include "common/TestFolder.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ListView.h"
@@ -12,50 +14,23 @@
 #include "platform/pPublic.h"
 #include "telephony/PracticeLine.h"
 #include "telephony/SimulatedUbox.h"
-#include "telephony/SpeechSynth.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
-#include <cmath>
-
 namespace {
 
-struct Line
-{
-    qint64 ms = 0;  // from the end of the dialed number
-    QString text;
-};
-
-QList<Line> Transcript()
-{
-    const QDir folder(PracticeLine::TranscriptFolder());
-    const QStringList files = folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
-    QList<Line> lines;
-    if (files.isEmpty())
-        return lines;
-    QFile file(folder.filePath(files.last()));
-    if (!file.open(QIODevice::ReadOnly))
-        return lines;
-    for (const QString& text : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString stamp = text.section(QLatin1Char(' '), 0, 0);
-        const qint64 ms = stamp.section(QLatin1Char(':'), 0, 0).toLongLong() * 60000 +
-                          qint64(std::llround(stamp.section(QLatin1Char(':'), 1).toDouble() * 1000));
-        lines.append({ms, text.section(QLatin1Char(' '), 1)});
-    }
-    return lines;
-}
-
 // The first line that starts with text, from index on; -1 when there is none.
-qsizetype Find(const QList<Line>& lines, const QString& text, qsizetype from = 0)
+qsizetype Find(const QList<TranscriptLine>& lines, const QString& text, qsizetype from = 0)
 {
     for (qsizetype i = from; i < lines.size(); ++i) {
         if (lines.at(i).text.startsWith(text))
@@ -64,26 +39,20 @@ qsizetype Find(const QList<Line>& lines, const QString& text, qsizetype from = 0
     return -1;
 }
 
-QStringList Texts(const QList<Line>& lines, const QString& prefix)
+QStringList Texts(const QList<TranscriptLine>& lines, const QString& prefix)
 {
     QStringList texts;
-    for (const Line& line : lines) {
+    for (const TranscriptLine& line : lines) {
         if (line.text.startsWith(prefix))
             texts << line.text.mid(prefix.size());
     }
     return texts;
 }
 
-// Waits until the line has said prompt and then for as long as saying it takes, as a user waits for
-// the end of a question before answering it.
-bool HearOut(const QString& prompt)
+// The far end's lines of the monitor.
+QStringList LineMessages(const TfrmMain* main)
 {
-    const QString line = QStringLiteral("线路: ") + prompt;
-    if (!QTest::qWaitFor([&] { return Find(Transcript(), line) >= 0; }, 30000))
-        return false;
-    const auto speech = SpeechSynth::Render(SpeechSynth::SpokenForm(prompt));
-    Delay(int(speech->size() / LineSamplesPerMs) + 600);
-    return true;
+    return MonitorMessages(main).filter(QRegularExpression(QStringLiteral("^线路: ")));
 }
 
 }
@@ -100,18 +69,39 @@ private slots:
         ResetSimulatedUbox();
     }
 
-    void theDefaultLineBooksEveryPassenger();
+    void theDefaultLineBooksNobody();
     void theStrictLineDropsTypeAhead();
 
 private:
-    // From an empty database to the end of the batch and the line's hang-up.
-    void walk(TestFolder& folder, TfrmMain*& main, const QString& script);
+    // From an empty database to the end of the batch and the line's hang-up, at the given pace.
+    void walk(TestFolder& folder, TfrmMain*& main, const QString& script, int pace);
+    // Waits until the monitor shows that the line has said prompt and waits for keys, then for as long
+    // as a user takes to react.
+    bool hearOut(const QString& prompt);
+
+    TfrmMain* m_main = nullptr;
+    int m_pace = 1;
 };
 
-void TestPracticeRoad::walk(TestFolder& folder, TfrmMain*& main, const QString& script)
+bool TestPracticeRoad::hearOut(const QString& prompt)
+{
+    const bool heard = QTest::qWaitFor(
+        [&] {
+            const QStringList lines = LineMessages(m_main);
+            const qsizetype said = lines.lastIndexOf(QStringLiteral("线路: ") + prompt);
+            return said >= 0 && lines.indexOf(QStringLiteral("线路: 等待按键"), said) > said;
+        },
+        30000 / m_pace);
+    Delay(600 / m_pace);
+    return heard;
+}
+
+void TestPracticeRoad::walk(TestFolder& folder, TfrmMain*& main, const QString& script, int pace)
 {
     main = folder.startMainWindow();
     QVERIFY(main);
+    m_main = main;
+    m_pace = pace;
     if (!script.isEmpty()) {
         QSettings settings(Settings::FilePath(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("PracticeLine/Script"), script);
@@ -123,6 +113,8 @@ void TestPracticeRoad::walk(TestFolder& folder, TfrmMain*& main, const QString& 
     SimulatedUbox& box = SimulatedUbox::instance();
     box.setPracticeLine(true);
     box.setManualClock(false);
+    box.setClockRate(pace);
+    main->Timer_->setInterval(main->Timer_->interval() / pace);
     main->Connect_->click();
     QVERIFY(UboxOpened);
     QTRY_COMPARE(UboxHandle, SimulatedUbox::DeviceHandle);
@@ -133,7 +125,7 @@ void TestPracticeRoad::walk(TestFolder& folder, TfrmMain*& main, const QString& 
     main->chkKeyPlaying->setChecked(true);
     main->CustomerCountTxt_->setValue(5);
 
-    QVERIFY(HearOut(QStringLiteral("您好,欢迎致电铁路客户服务中心,订票请按1")));
+    QVERIFY(hearOut(QStringLiteral("您好,欢迎致电铁路客户服务中心,订票请按1")));
     main->DialKeys.at(0)->click();
     const QList<std::pair<QString, QToolButton*>> trip{
         {QStringLiteral("请输入乘车人数"), main->TB0_},
@@ -143,65 +135,76 @@ void TestPracticeRoad::walk(TestFolder& folder, TfrmMain*& main, const QString& 
         {QStringLiteral("请输入到达站编号"), main->RzToolButton30},
     };
     for (const auto& [prompt, key] : trip) {
-        QVERIFY2(HearOut(prompt), qPrintable(prompt));
+        QVERIFY2(hearOut(prompt), qPrintable(prompt));
         key->click();
     }
-    QVERIFY(HearOut(QStringLiteral("添加第1位乘客请按1")));
+    QVERIFY(hearOut(QStringLiteral("添加第1位乘客请按1")));
 
     main->RzToolButton4->click();
     QVERIFY(main->Timer_->isActive());
     // The timer rests while each send sounds (its ticks start at the end of the keys), so the batch's
     // end is its last row's text.
     QTRY_COMPARE_WITH_TIMEOUT(main->RzListView_->item(1).subItem(PassengerRow::Monitor),
-                              QStringLiteral("完成拨号,并开始录音中..."), 90000);
-    QTRY_VERIFY_WITH_TIMEOUT(Find(Transcript(), QStringLiteral("挂机")) >= 0, 90000);
+                              QStringLiteral("完成拨号,并开始录音中..."), 90000 / pace);
+    QTRY_VERIFY_WITH_TIMEOUT(Find(PracticeTranscript(), QStringLiteral("挂机")) >= 0, 90000 / pace);
 }
 
-void TestPracticeRoad::theDefaultLineBooksEveryPassenger()
+void TestPracticeRoad::theDefaultLineBooksNobody()
 {
     TestFolder folder;
     TfrmMain* main = nullptr;
-    walk(folder, main, {});
+    walk(folder, main, {}, 1);
     if (QTest::currentTestFailed())
         return;
 
-    const QList<Line> lines = Transcript();
+    // The line took every key, and the transcript keeps no whole ID-card number.
+    const QList<TranscriptLine> lines = PracticeTranscript();
     QCOMPARE(Texts(lines, QStringLiteral("线路: 收到 ")),
-             (QStringList{"1", "2", "1234", "0215", "3", "17", "1", "110105198001010011#", "1", "1",
-                          "11010519800101002*#", "1"}));
-    QCOMPARE(Texts(lines, QStringLiteral("线路: 提示音期间按键")), QStringList());
+             (QStringList{"1", "2", "1234", "0215", "3", "17", "1", "110105********0011#", "1", "1",
+                          "110105********002*#", "1"}));
+    QCOMPARE(Texts(lines, QStringLiteral("线路: 按键 ")), QStringList());
     QCOMPARE(Texts(lines, QStringLiteral("线路: 输入有误")), QStringList());
+    // The monitor followed the call line by line: each prompt, and the line waiting after it.
+    QStringList followed;
+    QTRY_VERIFY((followed = LineMessages(main)).size() == Texts(lines, QStringLiteral("线路: ")).size());
+    for (QString& line : followed)
+        line = PracticeLine::MaskCardNumbers(line);
+    QCOMPARE(followed, Texts(lines, QString()).filter(QRegularExpression(QStringLiteral("^线路: "))));
+    QVERIFY(followed.contains(QStringLiteral("线路: 对方振铃")));
+    QVERIFY(followed.count(QStringLiteral("线路: 等待按键")) >= 12);
 
-    // The order number, as the user hears it, confirmed for the checked passengers.
+    // The order number, as the user hears it, confirmed for the checked passengers: nobody is booked.
     const qsizetype order = Find(lines, QStringLiteral("订单号 "));
     QVERIFY(order >= 0);
     const QString orderNumber = lines.at(order).text.section(QLatin1Char(' '), 1);
     QVERIFY(lines.at(order + 1).text.contains(orderNumber + QStringLiteral(",再说一遍,订单号") + orderNumber));
-    QVERIFY(main->Debug_->toPlainText().contains(QStringLiteral("线路: 请输入身份证号码,以井号键结束")));
     QVERIFY(main->Debug_->toPlainText().contains(QStringLiteral("您的订单号是") + orderNumber));
+    const QStringList stored = StoredPassengers();
     main->InputOrderID_->setText(orderNumber);
     main->ComfirmOrderID_->click();
+    QCOMPARE(StoredPassengers(), stored);
+    QCOMPARE(stored, (QStringList{"甲 0 ", "乙 0 "}));
+    QVERIFY(folder.dialogs().messages().last().text.contains(QStringLiteral("没有订票")));
     main->R2Click();
-    QCOMPARE(ListTexts(main->RzListView_, -1), (QStringList{"已订票", "已订票"}));
-    QCOMPARE(ListTexts(main->RzListView_, PassengerRow::Order), (QStringList{orderNumber, orderNumber}));
-    QCOMPARE(ListTexts(main->RzListView_, PassengerRow::Mark), (QStringList{"有", "有"}));
+    QCOMPARE(ListTexts(main->RzListView_, -1), (QStringList{"未处理", "未处理"}));
+    QCOMPARE(ListTexts(main->RzListView_, PassengerRow::Order), (QStringList{"", ""}));
 
     // The kept recording, laid beside the transcript, holds the line's voice where it announced the
-    // order number.
-    const Wav wav = ReadWav(RecordPath + orderNumber + QStringLiteral(".wav"));
+    // order number, and ends where the line hung up.
+    const Wav wav = ReadWav(PracticeLine::TranscriptFolder() + orderNumber + QStringLiteral(".wav"));
     const qsizetype started = Find(lines, QStringLiteral("录音开始 RecordWav.~tmp"));
     const qsizetype hungUp = Find(lines, QStringLiteral("挂机"));
     QVERIFY(started >= 0 && started < order);
     const qint64 from = lines.at(order).ms - lines.at(started).ms;
     const qint64 to = lines.at(hungUp).ms - lines.at(started).ms;
     QVERIFY(to - from > 3000);
+    QVERIFY(qAbs(qint64(wav.samples.size()) / LineSamplesPerMs - to) <= 1);
     // Speech has its pauses: most half seconds of the announcement are above the floor, none is loud noise.
     int voiced = 0;
     int halves = 0;
     for (qint64 t = from; t + 500 <= to; t += 500, ++halves)
         voiced += RmsLevel(wav.samples, t, t + 500) > 200 ? 1 : 0;
     QVERIFY2(voiced * 10 >= halves * 7, qPrintable(QStringLiteral("%1 of %2").arg(voiced).arg(halves)));
-    QVERIFY(RmsLevel(wav.samples, to + 200, to + 1200) < 1);
     // The batch starts recording as its last key is sent, not once it has sounded, so the recording may
     // begin inside the last passenger's keys, which the line's voice partly covers: what can be read of
     // them comes in their order, and the voice adds no key of its own.
@@ -224,23 +227,24 @@ void TestPracticeRoad::theStrictLineDropsTypeAhead()
 {
     TestFolder folder;
     TfrmMain* main = nullptr;
-    walk(folder, main, QStringLiteral("strict"));
+    walk(folder, main, QStringLiteral("strict"), 4);
     if (QTest::currentTestFailed())
         return;
 
     // The trip keys pressed after each question all arrive; the batch's keys, timed without hearing the
-    // line, fall partly into its prompts and are lost.
-    const QList<Line> lines = Transcript();
+    // line, fall partly into its prompts and are lost, which the monitor shows.
+    const QList<TranscriptLine> lines = PracticeTranscript();
     const QStringList taken = Texts(lines, QStringLiteral("线路: 收到 "));
     QCOMPARE(taken.mid(0, 7), (QStringList{"1", "2", "1234", "0215", "3", "17", "1"}));
     QStringList dropped;
-    for (const Line& line : lines) {
+    for (const TranscriptLine& line : lines) {
         if (line.text.contains(QStringLiteral("被忽略")) || line.text.startsWith(QStringLiteral("线路: 收到")) ||
             line.text.startsWith(QStringLiteral("线路: 输入有误")))
             dropped << QStringLiteral("%1 %2").arg(line.ms).arg(line.text);
     }
     qInfo().noquote() << "strict line, from the batch on:\n" << dropped.join(QLatin1Char('\n'));
-    QVERIFY(!Texts(lines, QStringLiteral("线路: 提示音期间按键 ")).isEmpty());
+    QVERIFY(!Texts(lines, QStringLiteral("线路: 按键 ")).isEmpty());
+    QTRY_VERIFY(!LineMessages(main).filter(QStringLiteral("被忽略(提示音期间按下)")).isEmpty());
     // The ID-card number, sent three seconds after the "1", meets the question still being asked: the
     // strict line books nobody with the batch's fixed waits.
     QVERIFY(Find(lines, QStringLiteral("订单号 ")) < 0);

@@ -11,7 +11,6 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,19 +32,6 @@ SimulatedUbox& box()
 QStringList Lines(const QPlainTextEdit* memo)
 {
     return memo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The monitor's messages without their time prefix, which must be there.
-QStringList MonitorMessages(const TfrmMain* window)
-{
-    static const QRegularExpression prefix(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
-    QStringList messages;
-    for (QString line : Lines(window->Monitor_)) {
-        if (!prefix.match(line).hasMatch())
-            return {QStringLiteral("no time prefix: ") + line};
-        messages << line.remove(prefix);
-    }
-    return messages;
 }
 
 QToolButton* PadKey(const TfrmMain* window, int tag)
@@ -482,14 +468,25 @@ void TestVoiceBox::manualRecording()
     QCOMPARE(DecodeDtmf(ReadWav(path).samples), QByteArray("38"));
     QCOMPARE(QDir(RecordPath).entryList(QDir::Files), QStringList());  // only the chosen file
 
-    // The line going on hook ends a recording without a call to the box.
+    // The line going on hook ends the recording with the call, whatever the box did with it, and the
+    // next one starts.
     m_folder->dialogs().queueFileName(dir.filePath(QStringLiteral("second.wav")));
     m_window->RecordVoice_->click();
     QCOMPARE(Tag(m_window->RecordVoice_), 1);
     box().reportEvent(UBOX_EVENT_ON_HOOK);
     QTRY_COMPARE(Tag(m_window->RecordVoice_), 0);
     QCOMPARE(m_window->RecordVoice_->text(), QStringLiteral("录音"));
-    QCOMPARE(box().callCount(UboxOperation::StopRecord), 1);
+    QCOMPARE(box().callCount(UboxOperation::StopRecord), 2);
+    QVERIFY(!box().isRecording());
+    m_folder->dialogs().queueFileName(dir.filePath(QStringLiteral("third.wav")));
+    m_window->RecordVoice_->click();
+    QCOMPARE(Tag(m_window->RecordVoice_), 1);
+    QVERIFY(box().isRecording());
+    QCOMPARE(m_folder->dialogs().messages().size(), 0);
+    // Closing the box ends it too.
+    m_window->Connect_->click();
+    QCOMPARE(Tag(m_window->RecordVoice_), 0);
+    QCOMPARE(m_window->RecordVoice_->text(), QStringLiteral("录音"));
 }
 
 void TestVoiceBox::manualRecordingRefusedOrCancelled()
