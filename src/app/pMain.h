@@ -268,6 +268,12 @@ private:
     void ConnectVoiceBoxEvents();
     void OpenVoiceBox();
     void AskToOpenVoiceBox();
+    // The line went away: a running batch stops with its row and the monitor saying why, a quick-dial
+    // run dials nothing more, keys still to sound never will.
+    void StopOnLineGone(const QString& reason);
+    // The line is gone for good (the SIP line's stack ended): besides, the box is closed as the close
+    // command would close it, and a box says why.
+    void BoxLineClosed(const QString& reason);
     void SetConnectLook(bool open);
     void SetRecordVoiceLook(bool recording);
 
@@ -312,6 +318,8 @@ private:
     // Set when the window closes: runs and waits in progress end without touching it further.
     bool m_ending = false;
     VoiceBoxLink* m_voiceBox = nullptr;
+    // The user gave up the open under way.
+    bool m_openCancelled = false;
     // Asks a running quick-dial run to stop before its next segment.
     bool StopPlaying = false;
     // The line refused a run's keys or ended its call: the run dials nothing more and skips its wait.

@@ -28,4 +28,6 @@ public:
     // Why the recording that stopRecord ended last was incomplete (UTF-8); empty when it was whole or
     // the box cannot tell.
     virtual std::string recordFault(UBOX_HANDLE /*handle*/) { return {}; }
+    // Asks an open that is still under way to give up; called on any thread, while open runs.
+    virtual void cancelOpen() {}
 };

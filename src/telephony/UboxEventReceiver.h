@@ -16,7 +16,7 @@ struct UboxEvent
     int code = 0;
     // For the caller-number event, parameters 1 and 2 are 0 here: the texts they pointed to are
     // copied into text1 (the number) and text2 (the call time), since the box's pointers die with
-    // its call.
+    // its call. The same for a notice's text, in text1.
     std::intptr_t param1 = 0;
     std::intptr_t param2 = 0;
     std::intptr_t param3 = 0;
@@ -39,6 +39,10 @@ public:
     explicit UboxEventReceiver(QObject* parent = nullptr);
     ~UboxEventReceiver() override;
 
+    // While held, events wait, in order, and are delivered once released: an open that lets the
+    // window live meanwhile reports them after its own answer, as an open that returns at once does.
+    void hold(bool held);
+
 signals:
     void eventReceived(const UboxEvent& event);
 
@@ -51,6 +55,7 @@ private:
     // Both guarded by the hand-off's lock, since the box's thread fills them.
     std::deque<UboxEvent> m_pending;
     bool m_deliveryPosted = false;
+    bool m_held = false;
 };
 
 // The event function to give to ubox_open: copies the event and hands it to the current receiver.

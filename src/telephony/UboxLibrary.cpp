@@ -119,6 +119,14 @@ int UBOX_CALL ubox_get_last_reason(char* text, int size)
     return Answer([&](UboxBackend& box) { return CopyText(box.lastReason().toStdString(), text, size); });
 }
 
+void UBOX_CALL ubox_cancel_open()
+{
+    Answer([](UboxBackend& box) {
+        box.cancelOpen();
+        return 0;
+    });
+}
+
 int UBOX_CALL ubox_get_record_fault(UBOX_HANDLE handle, char* buffer, int size)
 {
     return Answer([&](UboxBackend& box) { return CopyText(box.recordFault(handle), buffer, size); });

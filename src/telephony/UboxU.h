@@ -59,6 +59,12 @@ inline constexpr int UBOX_EVENT_DIALING_COMPLETE = 28;
 inline constexpr int UBOX_EVENT_POLARITY_REVERSED = 29;
 inline constexpr int UBOX_EVENT_ON_HOOK = 30;
 inline constexpr int UBOX_EVENT_RINGING_STOPPED = 31;
+// Not the vendor's: the box's line has gone for good (the SIP line's stack ended); it must be opened
+// again, and ubox_get_last_reason says why.
+inline constexpr int UBOX_EVENT_LINE_CLOSED = 100;
+// Not the vendor's: something the user is to be told that is no failure (a speaker that cannot be
+// heard); parameter 1: the text (UTF-8), valid only while the event function runs.
+inline constexpr int UBOX_EVENT_NOTICE = 101;
 
 // Work modes answered by ubox_get_work_mode.
 inline constexpr int UBOX_WORK_MODE_RECORD = 0;
@@ -94,6 +100,10 @@ int UBOX_CALL ubox_stop_record(UBOX_HANDLE handle);
 // (at most size bytes, the last a zero). The length of the whole reason, 0 when there is none (the
 // simulated box gives none; the SIP line names a refused registration, a number it will not call).
 int UBOX_CALL ubox_get_last_reason(char* text, int size);
+// Not in the vendor's library: asks an open that is still waiting (the SIP line for its registrar) to
+// give up; it then answers -2, and its reason says it was cancelled. Safe on any thread; nothing
+// happens when no open is under way.
+void UBOX_CALL ubox_cancel_open();
 // Why the recording ended last was incomplete, in the system's words: copied zero-terminated into
 // buffer (size bytes, cut to fit); the result is the whole text's length, 0 when nothing was missing.
 int UBOX_CALL ubox_get_record_fault(UBOX_HANDLE handle, char* buffer, int size);

@@ -95,5 +95,5 @@ std::optional<DialFailure> DialFailureFor(int result)
 
 QString WithReason(const QString& message, const QString& reason)
 {
-    return reason.isEmpty() ? message : message + QStringLiteral("\r\n") + reason;
+    return reason.isEmpty() ? message : reason + QStringLiteral("\r\n") + message;
 }
