@@ -1,6 +1,7 @@
 #include "SipPeers.h"
 
 #include "common/LineAudio.h"
+#include "telephony/SipAudioTap.h"
 #include "telephony/SipCallAudio.h"
 #include "telephony/UboxU.h"
 #include "telephony/WavRecording.h"
@@ -164,6 +165,12 @@ void Callee::command(const char* name, const QString& params)
     m_control.write(NetstringEncode(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
+qint64 Callee::eventNs(const QString& type) const
+{
+    const qsizetype at = m_events.indexOf(type);
+    return at < 0 ? 0 : m_eventNs.at(at);
+}
+
 std::vector<std::int16_t> Callee::heard() const
 {
     const QStringList files = QDir(recordings()).entryList({Text("dump-*-dec.wav")}, QDir::Files, QDir::Name);
@@ -207,6 +214,7 @@ void Callee::read()
             continue;
         const QString type = message.value(Text("type")).toString();
         m_events.append(type);
+        m_eventNs.append(SipAudioTap::nowNs());
         if (type == Text("CALL_INCOMING") && m_refuses)
             command("hangup");
         if (type == Text("CALL_DTMF_START")) {

@@ -72,6 +72,8 @@ public:
     const QString& telephoneEventKeys() const { return m_keys; }
     // When each of those keys arrived here, in ms of the test's clock (for the figures, not the verdict).
     const QList<qint64>& telephoneEventTimes() const { return m_keyTimes; }
+    // When the first event of a type arrived here, on the monotonic clock in ns; 0 when none did.
+    qint64 eventNs(const QString& type) const;
 
     void command(const char* name, const QString& params = {});
     // From now on a call that rings is refused at once (486 Busy Here), while the test is busy elsewhere.
@@ -93,6 +95,7 @@ private:
     NetstringReader m_reader;
     quint16 m_port = 0;
     QStringList m_events;
+    QList<qint64> m_eventNs;
     QString m_keys;
     QList<qint64> m_keyTimes;
     QElapsedTimer m_clock;

@@ -10,6 +10,7 @@
 #include "platform/ListView.h"
 #include "platform/Settings.h"
 #include "platform/pPublic.h"
+#include "telephony/SipLog.h"
 #include "telephony/UboxU.h"
 
 #include <QCheckBox>
@@ -283,11 +284,11 @@ private slots:
 
         // The line's log tells that keys were sent and how many, never which: no card number in it,
         // not even a key at a time.
-        QFile log(QDir(Settings::FilePath()).filePath(Text("../sip.log")));
+        QFile log(SipLog::defaultPath());
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString logged = QString::fromUtf8(log.readAll());
         QString keysNamed;
-        for (const QRegularExpressionMatch& key : QRegularExpression(Text("DTMF[^\n]*'(.)'")).globalMatch(logged))
+        for (const QRegularExpressionMatch& key : QRegularExpression(Text("DTMF[^'\n]*'(.)'")).globalMatch(logged))
             keysNamed += key.captured(1);
         for (const QByteArray& card : {cardA, cardB}) {
             QVERIFY(!logged.contains(QString::fromLatin1(card.chopped(1))));

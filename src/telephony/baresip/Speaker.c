@@ -32,6 +32,7 @@ struct link {
 struct auplay_st {
 	struct auplay *ap; /* base class */
 	struct link *link;
+	struct tmr start;
 };
 
 static struct auplay *player;
@@ -104,6 +105,11 @@ static void destructor(void *arg)
 
 	if (!st->link)
 		return;
+	/* The device was never to be opened after all: the thread's share goes too. */
+	if (tmr_isrunning(&st->start)) {
+		tmr_cancel(&st->start);
+		release(st->link);
+	}
 	pthread_mutex_lock(&st->link->lock);
 	st->link->wanted = false;
 	device = st->link->device;
@@ -113,13 +119,24 @@ static void destructor(void *arg)
 	release(st->link);
 }
 
+/* Starts opening the device once the stack's main thread is free again: the answer that started the
+ * player is reported first, and the opening does not take the processor from it. */
+static void start_opening(void *arg)
+{
+	struct auplay_st *st = arg;
+	pthread_t thread;
+
+	if (pthread_create(&thread, NULL, open_device, st->link) == 0)
+		pthread_detach(thread);
+	else
+		release(st->link);
+}
+
 static int alloc(struct auplay_st **stp, const struct auplay *ap, struct auplay_prm *prm, const char *name,
 		 auplay_write_h *wh, void *arg)
 {
 	struct auplay_st *st;
 	struct link *link;
-	pthread_t thread;
-	int err;
 
 	if (!stp || !ap || !prm || !wh)
 		return EINVAL;
@@ -141,12 +158,7 @@ static int alloc(struct auplay_st **stp, const struct auplay *ap, struct auplay_
 	link->prm = *prm;
 	str_ncpy(link->name, name, sizeof(link->name));
 	st->link = link;
-	err = pthread_create(&thread, NULL, open_device, link);
-	if (err) {
-		link->refs = 1;
-		return 0;
-	}
-	pthread_detach(thread);
+	tmr_start(&st->start, 20, start_opening, st);
 	return 0;
 }
 
