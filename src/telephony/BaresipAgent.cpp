@@ -190,12 +190,15 @@ QString BaresipAgent::namesProblem()
                                                              {QStringLiteral("port"), port},
                                                              {QStringLiteral("fallback"), named.fallbackPort}},
                                                             8000);
-        log(QStringLiteral("%1: %2 -> %3").arg(named.key, named.hostPort, found.ok ? found.data : found.data));
+        log(QStringLiteral("%1: %2 -> %3").arg(named.key, named.hostPort, found.data));
         if (!found.ok)
             return QStringLiteral("Velmora.ini 中的设置 %1 的主机 %2 无法解析 (%3),线路未打开")
                 .arg(named.key, host, found.data.isEmpty() ? QStringLiteral("no answer") : found.data);
         if (named.key == QLatin1String("Sip/Stun")) {
-            const QString address = found.data.section(QLatin1Char(':'), 0, -2);
+            // "address:port", an IPv6 address in brackets.
+            QString address = found.data.section(QLatin1Char(':'), 0, -2);
+            if (address.startsWith(QLatin1Char('[')))
+                address = address.mid(1, address.size() - 2);
             const QString why = ProbeStun(QHostAddress(address),
                                           quint16(found.data.section(QLatin1Char(':'), -1).toUInt()), StunTimeoutMs);
             if (!why.isEmpty())

@@ -47,6 +47,7 @@ struct lookup {
 	char *token;
 	char *name;
 	uint16_t port;
+	bool tried_aaaa;
 };
 
 static struct list lookups;
@@ -170,14 +171,24 @@ static void a_handler(int err, const struct dnshdr *hdr, struct list *ansl, stru
 
 	for (le = err ? NULL : list_head(ansl); le; le = le->next) {
 		const struct dnsrr *rr = le->data;
-		if (rr->type == DNS_TYPE_A) {
-			struct sa sa;
-			char text[64];
+		struct sa sa;
+		char text[80];
+		if (rr->type == DNS_TYPE_A)
 			sa_set_in(&sa, rr->rdata.a.addr, l->port);
-			re_snprintf(text, sizeof(text), "%J", &sa);
-			finish_lookup(l, 0, text);
+		else if (rr->type == DNS_TYPE_AAAA)
+			sa_set_in6(&sa, rr->rdata.aaaa.addr, l->port);
+		else
+			continue;
+		re_snprintf(text, sizeof(text), "%J", &sa);
+		finish_lookup(l, 0, text);
+		return;
+	}
+	/* A name with an IPv6 address alone is there too. */
+	if (!err && !l->tried_aaaa) {
+		l->tried_aaaa = true;
+		err = query(l, l->name, DNS_TYPE_AAAA, a_handler);
+		if (!err)
 			return;
-		}
 	}
 	fail_lookup(l, err, hdr);
 }
