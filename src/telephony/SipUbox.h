@@ -3,7 +3,9 @@
 #include "telephony/SipLineState.h"
 #include "telephony/UboxBackend.h"
 
+#include <atomic>
 #include <mutex>
+#include <string>
 
 class BaresipAgent;
 class QThread;
@@ -18,8 +20,9 @@ class QThread;
 // event 12, a call that does not get through event 27, every end of a call event 30; a lost
 // registration or a stack that went away event 2, after which the operations answer -2.
 //
-// The program calls from its user-interface thread; the agent lives on a thread of its own, which also
-// calls the event function. Operations wait for the agent.
+// The program calls from its user-interface thread (or opens from a thread of its own, to stay live
+// meanwhile); the agent lives on a thread of its own, which also calls the event function. Operations
+// wait for the agent.
 class SipUbox final : public UboxBackend
 {
 public:
@@ -42,6 +45,8 @@ public:
     int stopRecord(UBOX_HANDLE handle) override;
     QByteArray lastReason() override;
     int keyPeriodMs() override;
+    std::string recordFault(UBOX_HANDLE handle) override;
+    void cancelOpen() override;
 
 private:
     SipUbox() = default;
@@ -55,6 +60,9 @@ private:
     std::mutex m_mutex;
     QThread* m_thread = nullptr;
     BaresipAgent* m_agent = nullptr;
-    QByteArray m_lastReason;  // of the last operation that failed, kept after the agent has gone
+    QByteArray m_lastReason;    // of the last operation that failed, kept after the agent has gone
+    std::string m_recordFault;  // of the recording ended last
     int m_keyPeriodMs = SipLineState::keyPeriodMs({});  // under the settings of the last open
+    // Set, without the lock, to make an open that waits for its registrar give up.
+    std::atomic<bool> m_cancelOpen{false};
 };

@@ -35,4 +35,6 @@ public:
     virtual int lineKind() { return UBOX_LINE_TELEPHONE; }
     // What the user should know of the last open that is no failure (UTF-8); empty when nothing.
     virtual QByteArray openNotice() { return {}; }
+    // Asks an open that is still under way to give up; called on any thread, while open runs.
+    virtual void cancelOpen() {}
 };
