@@ -18,7 +18,7 @@
 #include "platform/QtDialogs.h"
 #include "platform/ScriptedDialogs.h"
 #include "telephony/SimulatedUbox.h"
-#include "telephony/SipLineState.h"
+#include "telephony/SipTexts.h"
 #include "telephony/UboxU.h"
 #include "telephony/VoiceBoxTexts.h"
 
@@ -99,7 +99,7 @@ QWidget* showSipBusy(TfrmMain* main)
     // The simulated box stands in for a line on which nobody answers, not for the practice line.
     SimulatedUbox::instance().setPracticeLine(false);
     main->Connect_->click();
-    main->MonitorMessage(SipLineState::callFailure(QStringLiteral("486 Busy Here")));
+    main->MonitorMessage(SipCallFailure(QStringLiteral("486 Busy Here")));
     return main->PanelRight_;
 }
 
@@ -107,7 +107,7 @@ QWidget* showSipBusy(TfrmMain* main)
 // shows; it is grabbed without running its loop, so it is owned here.
 std::unique_ptr<QMessageBox> sipRefusedBox(TfrmMain* main)
 {
-    const QString reason = SipLineState::registrationFailure(QStringLiteral("403 Forbidden"));
+    const QString reason = SipRegistrationFailure(QStringLiteral("403 Forbidden"));
     auto box = QtDialogs::messageBox(main, QStringLiteral("提示"),
                                      WithReason(main->ConvertToMsgText(UBOX_ERR_DEVICE_NOT_FOUND), reason),
                                      MsgIcon::Warning, MsgButtons::Ok);

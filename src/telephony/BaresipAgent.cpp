@@ -6,6 +6,7 @@
 #include "telephony/SipCallTimeline.h"
 #include "telephony/SipFolder.h"
 #include "telephony/SipLog.h"
+#include "telephony/SipStackConfig.h"
 #include "telephony/SipStunProbe.h"
 #include "telephony/WavRecording.h"
 
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +50,18 @@ QString SystemModuleFolder()
 {
     const QString other = qEnvironmentVariable("VELMORA_BARESIP_SYSTEM_MODULES");
     return other.isEmpty() ? QString::fromLatin1(SystemModules) : other;
+}
+
+// The stack's command for what the line asks: baresip's own, or our module's (velmora_…).
+QString StackCommand(SipLineState::Command::Action action)
+{
+    switch (action) {
+    case SipLineState::Command::Action::Dial: return QStringLiteral("dial");
+    case SipLineState::Command::Action::HangUp: return QStringLiteral("hangup");
+    case SipLineState::Command::Action::Unregister: return QStringLiteral("velmora_unregister");
+    case SipLineState::Command::Action::SendKey: return QStringLiteral("sndcode");
+    }
+    return {};
 }
 
 // The first server of the line's requests, as a host and the service that finds it by DNS.
@@ -254,61 +269,23 @@ QProcessEnvironment BaresipAgent::stackEnvironment() const
 bool BaresipAgent::writeConfiguration()
 {
     const QDir modules(ModulesPath(*m_folder));
+    const SipStackConfig config =
+        MakeSipStackConfig(m_settings, {modules.path(), AudioPipePath(*m_folder), qgetenv("VELMORA_SIP_DNS_SERVER")});
     if (!QDir().mkpath(modules.path()))
         return false;
-    // The stack loads modules from one folder: the system's that the line uses and the program's own,
-    // and no others.
-    QStringList loaded{QStringLiteral("g711.so")};
-    if (m_settings.hasSpeaker())
-        loaded.append(QStringLiteral("alsa.so"));
-    // The media's public address from a STUN server, only when the settings name one.
-    if (!m_settings.stun.isEmpty())
-        loaded.append(QStringLiteral("stun.so"));
-    // SRTP for the call's audio, only when the settings ask for it (over TLS alone).
-    if (!m_settings.mediaEncryption.isEmpty())
-        loaded.append(QStringLiteral("srtp.so"));
-    for (const QString& module : loaded + QStringList{QStringLiteral("menu.so")}) {
+    for (const QString& module : config.systemModules) {
         if (!QFile::link(QDir(SystemModuleFolder()).filePath(module), modules.filePath(module)))
             return false;
     }
     if (!QFile::link(BaresipControl::modulePath(), modules.filePath(QStringLiteral("velmora_pipe.so"))))
         return false;
-
-    // G.711 only: the call's audio stays at 8 kHz, as the recordings are. Our module sends the call's
-    // sounds, hands its audio to the program and plays the far end on the speaker of the settings
-    // (ALSA's default device, which PipeWire and PulseAudio serve, or the one named), opening it without
-    // holding up the call; with none, nothing is played.
-    QByteArray text;
-    text += "poll_method\tepoll\n";
-    // The line places one call at a time and takes none: others are turned away busy.
-    text += "call_max_calls\t1\n";
-    // No call status rewritten every tenth of a second into the line's log.
-    text += "statmode_default\toff\n";
-    if (!m_settings.listen.isEmpty())
-        text += "sip_listen\t" + m_settings.listen.toUtf8() + "\n";
-    // The stack's resolver asks the system's name servers, or (for tests) the one named here.
-    if (const QByteArray dns = qgetenv("VELMORA_SIP_DNS_SERVER"); !dns.isEmpty())
-        text += "dns_server\t" + dns + "\n";
-    text +=
-        "audio_player\tvelmora," + (m_settings.hasSpeaker() ? m_settings.speaker.toUtf8() : QByteArray("none")) + "\n";
-    text += "audio_alert\tvelmora,none\n";
-    text += "audio_source\tvelmora,line\n";
-    text += "velmora_audio\t" + QFile::encodeName(AudioPipePath(*m_folder)) + "\n";
-    text += "module_path\t" + QFile::encodeName(modules.path()) + "\n";
-    if (m_settings.rtpPortLow > 0)
-        text += "rtp_ports\t" + QByteArray::number(m_settings.rtpPortLow) + '-' +
-                QByteArray::number(m_settings.rtpPortHigh) + "\n";
-    for (const QString& module : loaded)
-        text += "module\t" + module.toUtf8() + "\n";
-    text += "module_app\tmenu.so\nmodule_app\tvelmora_pipe.so\n";
-
     for (const char* name : {"accounts", "contacts"}) {
         QFile empty(m_folder->filePath(QString::fromLatin1(name)));
         if (!empty.open(QIODevice::WriteOnly))
             return false;
     }
-    QFile config(m_folder->filePath(QStringLiteral("config")));
-    return config.open(QIODevice::WriteOnly) && config.write(text) == text.size();
+    QFile file(m_folder->filePath(QStringLiteral("config")));
+    return file.open(QIODevice::WriteOnly) && file.write(config.text) == config.text.size();
 }
 
 void BaresipAgent::stop()
@@ -354,30 +331,45 @@ int BaresipAgent::sendKeys(const QString& keys)
 {
     assertOwnThread();
     const SipLineState::Actions actions = m_line.keys(keys, SipDialUri(m_settings, keys), now());
-    if (actions.commands.size() == 1 && actions.commands.first().name == QLatin1String("dial")) {
-        if (actions.silence)
-            m_control->post(QStringLiteral("velmora_silence"), QString());
-        // The call's first events may come before the answer to the command.
-        log(QStringLiteral("dial ") + actions.commands.first().params);
-        const BaresipControl::Answer taken =
-            m_control->ask(actions.commands.first().name, actions.commands.first().params);
-        const int code = apply(m_line.dialed(taken.ok, !m_control->running(), now()));
-        // The stack's own word for a dial it refused.
-        if (!taken.ok && m_control->running()) {
-            m_reason = QStringLiteral("SIP 协议栈没有拨出这个号码 (%1)")
-                           .arg(taken.data.isEmpty() ? QStringLiteral("no answer") : taken.data);
-            log(QStringLiteral("reason: ") + m_reason);
-        }
-        return code;
-    }
+    const auto dial = std::find_if(actions.commands.cbegin(), actions.commands.cend(), [](const auto& command) {
+        return command.action == SipLineState::Command::Action::Dial;
+    });
+    if (dial != actions.commands.cend())
+        return placeCall(actions, dial->params);
     // Which keys go into a call is nobody's business but the far end's: the log counts them.
     if (!keys.isEmpty() && actions.result == UBOX_SUCCESS)
         log(QStringLiteral("keys: %1 given").arg(keys.size()));
     return apply(actions);
 }
 
+int BaresipAgent::placeCall(const SipLineState::Actions& actions, const QString& uri)
+{
+    logTransitions(actions);
+    if (actions.silence)
+        m_control->post(QStringLiteral("velmora_silence"), QString());
+    // The call's first events may come before the answer to the command.
+    log(QStringLiteral("dial ") + uri);
+    const BaresipControl::Answer taken = m_control->ask(QStringLiteral("dial"), uri);
+    const int code = apply(m_line.dialed(taken.ok, !m_control->running(), now()));
+    // The stack's own word for a dial it refused.
+    if (!taken.ok && m_control->running()) {
+        m_reason = QStringLiteral("SIP 协议栈没有拨出这个号码 (%1)")
+                       .arg(taken.data.isEmpty() ? QStringLiteral("no answer") : taken.data);
+        log(QStringLiteral("reason: ") + m_reason);
+    }
+    return code;
+}
+
+void BaresipAgent::logTransitions(const SipLineState::Actions& actions)
+{
+    for (const SipLineState::Transition& change : actions.transitions)
+        log(QStringLiteral("state %1 -> %2")
+                .arg(QLatin1String(SipLineState::name(change.from)), QLatin1String(SipLineState::name(change.to))));
+}
+
 int BaresipAgent::apply(const SipLineState::Actions& actions)
 {
+    logTransitions(actions);
     if (!actions.reason.isEmpty()) {
         log(QStringLiteral("reason: ") + actions.reason);
         m_reason = actions.reason;
@@ -386,7 +378,7 @@ int BaresipAgent::apply(const SipLineState::Actions& actions)
             m_lineReason = actions.reason;
     }
     for (const SipLineState::Command& command : actions.commands)
-        m_control->post(command.name, command.params);
+        m_control->post(StackCommand(command.action), command.params);
     if (!actions.tones.isEmpty() && m_folder) {
         // A file per send: the stack reads it when the command reaches it.
         const QString path = m_folder->filePath(QStringLiteral("tones-%1.wav").arg(++m_toneFiles));

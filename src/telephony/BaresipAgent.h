@@ -65,6 +65,7 @@ public:
     void clearReason() { m_reason.clear(); }
 
 private:
+    // Puts the modules the line loads in its folder and writes the stack's configuration there.
     bool writeConfiguration();
     QProcessEnvironment stackEnvironment() const;
     // Why the line cannot open with the settings' host names (one that does not resolve, a STUN server
@@ -75,6 +76,10 @@ private:
     void handleEvent(const QJsonObject& event);
     // Carries out what the line asked for; returns the operation's result code.
     int apply(const SipLineState::Actions& actions);
+    // The keys that place a call: the stack dials uri and tells whether it took the call.
+    int placeCall(const SipLineState::Actions& actions, const QString& uri);
+    // The line's log names each change of the line's state.
+    void logTransitions(const SipLineState::Actions& actions);
     void report(const SipLineState::Event& event);
     void tick();
     void assertOwnThread() const;

@@ -106,7 +106,6 @@ void PracticeLine::dialed(const std::string& text, std::int64_t quietAt)
         return;
 
     m_script = *scripts.script;
-    m_state = CallState::Ringing;
     m_callStart = quietAt;
     const PracticeScript& s = m_script;
     m_answerAt = quietAt + std::int64_t(s.rings * s.ringOnMs + (s.rings - 1) * s.ringOffMs) * SamplesPerMs;
@@ -126,6 +125,7 @@ void PracticeLine::dialed(const std::string& text, std::int64_t quietAt)
     m_transcript.setFileName(name);
     m_transcript.open(QIODevice::WriteOnly | QIODevice::Text);
     note(quietAt, 0, QStringLiteral("拨号 %1, 脚本 %2").arg(keys, s.name));
+    enter(CallState::Ringing, quietAt);
     note(quietAt, UBOX_EVENT_FAR_END_RINGING);
 }
 
@@ -154,19 +154,37 @@ void PracticeLine::endCall(std::int64_t at)
     flushNotes(at);
     m_notes.clear();
     endDroppedKeys();
+    enter(CallState::Idle, at);
     note(at, 0, QStringLiteral("语音盒关闭,通话结束"));
     flushNotes(at);
     m_transcript.close();
-    m_state = CallState::Idle;
     m_menu.reset();
     m_clips.clear();
+}
+
+const char* PracticeLine::name(CallState state)
+{
+    switch (state) {
+    case CallState::Idle: return "Idle";
+    case CallState::Ringing: return "Ringing";
+    case CallState::Answered: return "Answered";
+    }
+    return "?";
+}
+
+void PracticeLine::enter(CallState next, std::int64_t sample)
+{
+    if (next == m_state)
+        return;
+    note(sample, 0, QStringLiteral("状态 %1 -> %2").arg(QLatin1String(name(m_state)), QLatin1String(name(next))));
+    m_state = next;
 }
 
 void PracticeLine::answerIfDue(std::int64_t sample)
 {
     if (m_state != CallState::Ringing || sample < m_answerAt)
         return;
-    m_state = CallState::Answered;
+    enter(CallState::Answered, m_answerAt);
     note(m_answerAt, UBOX_EVENT_FAR_END_ANSWERED);
     auto length = [this](const QString& text) -> std::int64_t {
         const QString spoken = SpeechSynth::SpokenForm(text);
@@ -251,10 +269,10 @@ void PracticeLine::finish(std::int64_t sample, const QString& why)
     if (m_recording)
         note(sample, 0, QStringLiteral("录音结束"));
     m_recording = false;
+    enter(CallState::Idle, sample);
     note(sample, 0, why);
     flushNotes(std::numeric_limits<std::int64_t>::max());
     m_transcript.close();
-    m_state = CallState::Idle;
     m_menu.reset();
     m_hungUpAt = sample;
     if (m_hangUpHandler)

@@ -52,6 +52,7 @@ public:
     // The box went away (closed, reset) at a line sample: the call ends without a hang-up event.
     void endCall(std::int64_t at);
     CallState callState() const { return m_state; }
+    static const char* name(CallState state);
     bool inCall() const { return m_state != CallState::Idle; }
 
     bool active() const override { return inCall(); }
@@ -92,6 +93,8 @@ private:
         QString why;
     };
 
+    // Every change of the call's state goes through here, and the transcript names it.
+    void enter(CallState next, std::int64_t sample);
     void answerIfDue(std::int64_t sample);
     void handle(const QList<PracticeAction>& actions);
     void say(std::int64_t at, const QString& text);

@@ -1,35 +1,10 @@
 #include "telephony/SipLineState.h"
 
+#include "telephony/SipTexts.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
-
-namespace {
-
-// libre reports a TLS handshake that failed, as when the server's certificate was refused, as a
-// protocol error; nothing else on the way to a registrar or peer does.
-bool IsTlsRefusal(const QString& detail)
-{
-    return detail.contains(QLatin1String("Protocol error"), Qt::CaseInsensitive);
-}
-
-QString TlsRefusalText()
-{
-    return QStringLiteral("加密连接未能建立,服务器的证书未通过检查 (sip.log 中有原因),请检查服务器地址和 "
-                          "Sip/TlsCaFile");
-}
-
-// Keys as a reason may show them: a telephone number whole, anything longer (an ID-card number meant
-// for a call that has ended) with its middle hidden.
-QString ShownKeys(const QString& keys)
-{
-    constexpr qsizetype LongestNumber = 12;
-    if (keys.size() <= LongestNumber)
-        return keys;
-    return keys.left(6) + QString(keys.size() - 10, QLatin1Char('*')) + keys.right(4);
-}
-
-}
 
 SipLineState::SipLineState(Rules rules) : m_rules(std::move(rules)), m_callable(m_rules.callable) {}
 
@@ -57,6 +32,9 @@ const char* SipLineState::name(State state)
 
 void SipLineState::enter(State next)
 {
+    if (next == m_state)
+        return;
+    m_transitions.append({m_state, next});
     m_state = next;
 }
 
@@ -122,7 +100,7 @@ SipLineState::Actions SipLineState::keys(const QString& keys, const QString& dia
         Actions sent = tick(now);
         // Nothing is dialed into a call nobody has answered yet: the keys wait for the answer.
         if (m_state == State::Calling && !keys.isEmpty())
-            sent.reason = QStringLiteral("对方尚未接听: 按键将在接听后发出");
+            sent.reason = SipKeysAwaitAnswer();
         return sent;
     }
     // Keys on a line still on hook have nowhere to go: only a line taken off hook places a call.
@@ -136,15 +114,13 @@ SipLineState::Actions SipLineState::keys(const QString& keys, const QString& dia
     for (const QString& emergency : emergencyNumbers()) {
         if (keys.startsWith(emergency)) {
             actions.result = UBOX_ERR_INVALID_ARGUMENT;
-            actions.reason = QStringLiteral("线路不拨打以紧急号码 %1 开头的号码 (%2)").arg(emergency, ShownKeys(keys));
+            actions.reason = SipEmergencyRefused(emergency, keys);
             return finish(actions, now);
         }
     }
     if (!m_callable.isValid() || !m_callable.match(keys).hasMatch()) {
         actions.result = UBOX_ERR_INVALID_ARGUMENT;
-        actions.reason = QStringLiteral("号码 %1 不在设置 Sip/Callable 允许拨打的号码之内,线路未拨出。"
-                                        "如需拨打此号码,请在 Velmora.ini 的 [Sip] 中修改 Callable")
-                             .arg(ShownKeys(keys));
+        actions.reason = SipNotCallable(keys);
         return finish(actions, now);
     }
     // A call starts with silence, whatever the last one sent.
@@ -157,7 +133,7 @@ SipLineState::Actions SipLineState::keys(const QString& keys, const QString& dia
     m_requestAnswered = false;
     m_endedBecause.clear();
     enter(State::Calling);
-    actions.commands.append({QStringLiteral("dial"), dialUri});
+    actions.commands.append({Command::Action::Dial, dialUri});
     return finish(actions, now);
 }
 
@@ -190,25 +166,6 @@ SipLineState::Actions SipLineState::registered(qint64 now)
     return finish(actions, now);
 }
 
-QString SipLineState::registrationFailure(const QString& detail)
-{
-    const int status = detail.section(QLatin1Char(' '), 0, 0).toInt();
-    QString what;
-    if (status == 401 || status == 403 || status == 407)
-        what = QStringLiteral("注册服务器拒绝了账号或密码,请检查 Sip/Account 和 Sip/Password");
-    else if (status == 404)
-        what = QStringLiteral("注册服务器上没有这个账号,请检查 Sip/Account");
-    else if (status == 408 || detail.contains(QLatin1String("timed out"), Qt::CaseInsensitive))
-        what = QStringLiteral("注册服务器没有回答,请检查网络和 Sip/Account 中的服务器地址");
-    else if (status >= 300)
-        what = QStringLiteral("注册服务器拒绝了注册");
-    else if (IsTlsRefusal(detail))
-        what = TlsRefusalText();
-    else
-        what = QStringLiteral("无法连接注册服务器,请检查网络和 Sip/Account 中的服务器地址");
-    return QStringLiteral("SIP 注册失败: %1 (%2)").arg(what, detail.isEmpty() ? QStringLiteral("?") : detail);
-}
-
 bool SipLineState::isRefusal(const QString& detail)
 {
     const int status = detail.section(QLatin1Char(' '), 0, 0).toInt();
@@ -218,8 +175,7 @@ bool SipLineState::isRefusal(const QString& detail)
 SipLineState::Actions SipLineState::registrationUnanswered(int waitedMs, qint64 now)
 {
     Actions actions = registrationFailed(QStringLiteral("no answer in %1 s").arg(waitedMs / 1000), now);
-    actions.reason = QStringLiteral("SIP 注册失败: 注册服务器 %1 秒内没有回答,请检查网络和 Sip/Account 中的服务器地址")
-                         .arg(waitedMs / 1000);
+    actions.reason = SipRegistrationUnanswered(waitedMs / 1000);
     return actions;
 }
 
@@ -228,11 +184,11 @@ SipLineState::Actions SipLineState::registrationFailed(const QString& detail, qi
     Actions actions;
     if (m_state == State::Gone)
         return finish(actions, now);
-    actions.reason = registrationFailure(detail);
+    actions.reason = SipRegistrationFailure(detail);
     // A refused password is not tried again behind the user's back: a provider may take repeated
     // refusals for someone guessing and block the office.
     if (isRefusal(detail))
-        actions.commands.append({QStringLiteral("velmora_unregister"), QString()});
+        actions.commands.append({Command::Action::Unregister, QString()});
     m_registered = false;
     // Told once, whether the registration was lost or never made.
     if (!m_removalReported) {
@@ -250,7 +206,7 @@ SipLineState::Actions SipLineState::callIncoming(qint64 now)
     Actions actions;
     // The line places calls and takes none.
     if (!inCall())
-        actions.commands.append({QStringLiteral("hangup"), QString()});
+        actions.commands.append({Command::Action::HangUp, QString()});
     return finish(actions, now);
 }
 
@@ -275,31 +231,6 @@ void SipLineState::endCall(Actions& actions)
     actions.callEnded = true;
 }
 
-QString SipLineState::callFailure(const QString& detail)
-{
-    const int status = detail.section(QLatin1Char(' '), 0, 0).toInt();
-    QString what;
-    if (status == 486 || status == 600)
-        what = QStringLiteral("对方忙");
-    else if (status == 603 || status == 403)
-        what = QStringLiteral("对方拒绝了呼叫");
-    else if (status == 404 || status == 484 || status == 604)
-        what = QStringLiteral("号码不存在");
-    else if (status == 401 || status == 407)
-        what = QStringLiteral("认证被拒绝");
-    else if (status == 408 || status == 480 || status == 487)
-        what = QStringLiteral("无人接听");
-    else if (IsTlsRefusal(detail))
-        what = TlsRefusalText();
-    else if (status == 503 || detail.contains(QLatin1String("refused"), Qt::CaseInsensitive) ||
-             detail.contains(QLatin1String("timed out"), Qt::CaseInsensitive) ||
-             detail.contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
-        what = QStringLiteral("无法连接对方");
-    else
-        what = QStringLiteral("呼叫未能接通");
-    return QStringLiteral("呼叫失败: %1 (%2)").arg(what, detail.isEmpty() ? QStringLiteral("?") : detail);
-}
-
 SipLineState::Actions SipLineState::callClosed(const QString& detail, qint64 now)
 {
     Actions actions;
@@ -308,13 +239,13 @@ SipLineState::Actions SipLineState::callClosed(const QString& detail, qint64 now
     const bool wasTalking = m_state == State::Talking;
     if (!wasTalking) {
         actions.reason = !m_endedBecause.isEmpty() ? m_endedBecause
-                         : m_requestAnswered       ? callFailure(detail)
-                                                   : unreachedFailure(detail);
+                         : m_requestAnswered       ? SipCallFailure(detail)
+                                                   : SipUnreachedFailure(m_rules.server, m_rules.serverKey, detail);
         qsizetype waiting = 0;
         for (const Send& send : m_pending)
             waiting += send.keys.size();
         if (waiting > 0)
-            actions.reason += QStringLiteral("; 等待接听的 %1 个按键未发出").arg(waiting);
+            actions.reason = SipWithKeysNeverSent(actions.reason, waiting);
     }
     endCall(actions);
     enter(m_registered ? State::Idle : State::Unavailable);
@@ -368,35 +299,16 @@ SipLineState::Actions SipLineState::speakerFailed(const QString& detail, qint64 
     if (m_speakerTold)
         return finish(actions, now);
     m_speakerTold = true;
-    actions.events.append(
-        Event{UBOX_EVENT_NOTICE, 0,
-              QStringLiteral("本机无法播放线路的声音 (%1): 通话照常进行,录音不受影响。要在这台电脑上听到对方,"
-                             "请在 Velmora.ini 的 [Sip] 中把 Speaker 设为能用的声音设备 (如 pulse 或 hw:0,0);"
-                             "不需要听时设为 none")
-                  .arg(detail)});
+    actions.events.append(Event{UBOX_EVENT_NOTICE, 0, SipSpeakerFailure(detail)});
     return finish(actions, now);
-}
-
-QString SipLineState::unreachedFailure(const QString& detail) const
-{
-    if (IsTlsRefusal(detail))
-        return QStringLiteral("呼叫失败: %1 (%2)").arg(TlsRefusalText(), detail);
-    return QStringLiteral("呼叫失败: 无法连接 SIP 服务器 %1,请检查网络和 %2 (%3)")
-        .arg(m_rules.server, m_rules.serverKey, detail.isEmpty() ? QStringLiteral("?") : detail);
 }
 
 SipLineState::Actions SipLineState::giveUpUnanswered(qint64 now)
 {
     Actions actions;
-    if (!m_requestSent && m_rules.stun)
-        m_endedBecause = QStringLiteral("呼叫未能发出: STUN 服务器在 %1 秒内没有回答,请检查网络和 Sip/Stun")
-                             .arg(ProviderAnswerMs / 1000);
-    else
-        m_endedBecause = QStringLiteral("呼叫失败: SIP 服务器 %1 在 %2 秒内没有回答,请检查网络和 %3")
-                             .arg(m_rules.server)
-                             .arg(ProviderAnswerMs / 1000)
-                             .arg(m_rules.serverKey);
-    actions.commands.append({QStringLiteral("hangup"), QString()});
+    m_endedBecause = SipRequestUnanswered(!m_requestSent && m_rules.stun, m_rules.server, m_rules.serverKey,
+                                          ProviderAnswerMs / 1000);
+    actions.commands.append({Command::Action::HangUp, QString()});
     return finish(actions, now);
 }
 
@@ -427,7 +339,7 @@ SipLineState::Actions SipLineState::tick(qint64 now)
     // Telephone events keep their period from the first key of a send, whatever the timer's jitter;
     // one that comes late starts a full period after the key before it.
     if (!m_eventKeys.isEmpty() && now >= m_nextEventKeyMs) {
-        actions.commands.append({QStringLiteral("sndcode"), m_eventKeys.left(1)});
+        actions.commands.append({Command::Action::SendKey, m_eventKeys.left(1)});
         m_eventKeys.remove(0, 1);
         m_nextEventKeyMs += period;
         if (m_nextEventKeyMs <= now)
@@ -440,8 +352,9 @@ SipLineState::Actions SipLineState::tick(qint64 now)
     return finish(actions, now);
 }
 
-SipLineState::Actions SipLineState::finish(Actions actions, qint64 now) const
+SipLineState::Actions SipLineState::finish(Actions actions, qint64 now)
 {
+    actions.transitions = std::exchange(m_transitions, {});
     constexpr qint64 Never = std::numeric_limits<qint64>::max();
     qint64 next = Never;
     if (m_state == State::Calling && !m_requestAnswered && m_endedBecause.isEmpty())

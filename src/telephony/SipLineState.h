@@ -16,8 +16,8 @@
 // clock), the line moves to its next state and says what is to be done: the voice box events to report,
 // the commands for the stack, the result code of the operation, and when it wants its next tick.
 //
-// Every change of state goes through one place (enter), so a state's name can be shown in the debug
-// memo.
+// Every change of state goes through one place (enter), which records it; each step's actions carry
+// the changes it made, so that the line's log shows them by name.
 class SipLineState
 {
 public:
@@ -63,24 +63,39 @@ public:
         bool operator==(const Event& other) const = default;
     };
 
+    // What the line asks of the stack.
     struct Command
     {
-        QString name;
+        enum class Action {
+            Dial,        // place the call to params, the address the number is dialed at
+            HangUp,      // end the call, or turn away one that rings in
+            Unregister,  // end the registration and try it no more
+            SendKey,     // send params, one key, as a telephone event
+        };
+        Action action;
         QString params;
         bool operator==(const Command& other) const = default;
+    };
+
+    struct Transition
+    {
+        State from;
+        State to;
+        bool operator==(const Transition& other) const = default;
     };
 
     // What the line asks for after a step.
     struct Actions
     {
-        int result = UBOX_SUCCESS;  // the operation's result code
-        QString reason;             // why the operation was refused, for the user; empty when it was not
-        QList<Event> events;        // to report, in order
-        QList<Command> commands;    // for the stack, in order
-        QString tones;              // in band: keys whose tones become the call's source now
-        bool silence = false;       // the call's source goes back to silence
-        bool callEnded = false;     // the call's files and recording are to be closed
-        qint64 nextTickAtMs = -1;   // when (on the clock of now) to call tick() next; -1 when nothing waits
+        int result = UBOX_SUCCESS;      // the operation's result code
+        QString reason;                 // why the operation was refused, for the user; empty when it was not
+        QList<Event> events;            // to report, in order
+        QList<Command> commands;        // for the stack, in order
+        QString tones;                  // in band: keys whose tones become the call's source now
+        bool silence = false;           // the call's source goes back to silence
+        bool callEnded = false;         // the call's files and recording are to be closed
+        qint64 nextTickAtMs = -1;       // when (on the clock of now) to call tick() next; -1 when nothing waits
+        QList<Transition> transitions;  // the changes of state the step made, in order
     };
 
     // The stack sends each telephone event for at least twelve packets of 20 ms, whatever the tone's
@@ -133,12 +148,6 @@ public:
     // The speaker could not be opened (detail: the device and the system's word); told once.
     Actions speakerFailed(const QString& detail, qint64 now);
 
-    // Why a registration failed, or a call did not get through, in words for the user, from the
-    // stack's detail.
-    static QString registrationFailure(const QString& detail);
-    static QString callFailure(const QString& detail);
-    // Why a call that no server ever answered did not get through, in terms of the server.
-    QString unreachedFailure(const QString& detail) const;
     // A refused registration that must not be tried again until the line is opened again.
     static bool isRefusal(const QString& detail);
 
@@ -155,12 +164,13 @@ private:
     void enter(State next);
     bool inCall() const { return m_state == State::Calling || m_state == State::Talking; }
     void endCall(Actions& actions);
-    Actions finish(Actions actions, qint64 now) const;
+    Actions finish(Actions actions, qint64 now);
     Actions giveUpUnanswered(qint64 now);
 
     Rules m_rules;
     QRegularExpression m_callable;
     State m_state = State::Starting;
+    QList<Transition> m_transitions;  // made by the step under way, handed out with its actions
     bool m_registered = false;
     bool m_removalReported = false;
 

@@ -244,6 +244,14 @@ private slots:
         QByteArray keys = DecodeDtmf(recorded.samples);
         QVERIFY2(keys.contains('D'), keys.constData());
         QCOMPARE(keys.replace('D', ""), QByteArray("234#"));
+
+        // The log names the states the line went through.
+        const QString log = SipLogText();
+        qsizetype at = 0;
+        for (const char* change : {"Starting -> Idle", "Idle -> OffHook", "OffHook -> Calling", "Calling -> Talking"}) {
+            at = log.indexOf(Text("line: state ") + QLatin1String(change), at);
+            QVERIFY2(at >= 0, qPrintable(log));
+        }
     }
 
     // The far end is heard on the speaker's device: here an ALSA device of the test's own.
@@ -514,6 +522,7 @@ private slots:
             // The log in the data folder tells what the registrar answered, and not the password.
             const QString log = SipLogText();
             QVERIFY2(log.contains(Text("REGISTER_FAIL 403 Forbidden")), qPrintable(log));
+            QVERIFY2(log.contains(Text("line: state Starting -> Unavailable")), qPrintable(log));
             QVERIFY2(!log.contains(password), qPrintable(log));
             return;
         }

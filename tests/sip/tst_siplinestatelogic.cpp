@@ -1,6 +1,7 @@
 // The SIP line's rules as a table: a script of what happens, with its times, and what the line does,
 // with its times. No network and no stack: the rules alone.
 #include "telephony/SipLineState.h"
+#include "telephony/SipTexts.h"
 
 #include <QTest>
 
@@ -19,6 +20,17 @@ SipLineState::Rules Rules(bool inband, const QString& callable, bool stun = fals
     return rules;
 }
 
+QString ActionName(SipLineState::Command::Action action)
+{
+    switch (action) {
+    case SipLineState::Command::Action::Dial: return QStringLiteral("dial");
+    case SipLineState::Command::Action::HangUp: return QStringLiteral("hangup");
+    case SipLineState::Command::Action::Unregister: return QStringLiteral("unregister");
+    case SipLineState::Command::Action::SendKey: return QStringLiteral("key");
+    }
+    return QStringLiteral("?");
+}
+
 QString Trace(qint64 at, const SipLineState::Actions& actions)
 {
     QStringList parts;
@@ -28,7 +40,8 @@ QString Trace(qint64 at, const SipLineState::Actions& actions)
     if (!actions.reason.isEmpty())
         parts << time + QStringLiteral("why");
     for (const SipLineState::Command& command : actions.commands)
-        parts << time + command.name + (command.params.isEmpty() ? QString() : QLatin1Char('=') + command.params);
+        parts << time + ActionName(command.action) +
+                     (command.params.isEmpty() ? QString() : QLatin1Char('=') + command.params);
     if (!actions.tones.isEmpty())
         parts << time + QStringLiteral("tones=") + actions.tones;
     else if (actions.silence)
@@ -43,16 +56,24 @@ QString Trace(qint64 at, const SipLineState::Actions& actions)
 
 // Runs a script "t step; t step; …" and returns what the line did, in order: at each time, the result
 // code, the commands, the source, the end of the call and the events. "t run" ticks the line's clock
-// at the times it asks for, up to t.
-QString Run(SipLineState& line, const QString& script)
+// at the times it asks for, up to t. states gets the states the line went through, as its steps told
+// them, from its first: "Starting>Idle>…" ("!" marks a change that did not start where the last ended).
+QString Run(SipLineState& line, const QString& script, QString* states = nullptr)
 {
     QStringList out;
+    QStringList path{QString::fromLatin1(SipLineState::name(line.state()))};
     qint64 nextTick = -1;
     auto record = [&](qint64 at, const SipLineState::Actions& actions) {
         nextTick = actions.nextTickAtMs;
         const QString trace = Trace(at, actions);
         if (!trace.isEmpty())
             out << trace;
+        for (const SipLineState::Transition& change : actions.transitions) {
+            const QString from = QString::fromLatin1(SipLineState::name(change.from));
+            if (from != path.last())
+                path << QLatin1Char('!') + from;
+            path << QString::fromLatin1(SipLineState::name(change.to));
+        }
     };
     for (const QString& item : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qint64 at = item.trimmed().section(QLatin1Char(' '), 0, 0).toLongLong();
@@ -100,6 +121,8 @@ QString Run(SipLineState& line, const QString& script)
             qFatal("unknown step %s", qPrintable(step));
         }
     }
+    if (states)
+        *states = path.join(QLatin1Char('>'));
     return out.join(QStringLiteral(" | "));
 }
 
@@ -115,7 +138,8 @@ private slots:
         QTest::addColumn<bool>("inband");
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<QString>("state");
+        // The states the line went through, each change told by the step that made it.
+        QTest::addColumn<QString>("states");
 
         const QString call =
             QStringLiteral("0 open; 100 regok; 200 hookoff; 300 keys:95105105; 300 dialok; 310 sent; 320 heard; ");
@@ -124,49 +148,49 @@ private slots:
         // Registration.
         QTest::newRow("granted") << false << "0 open; 100 regok; 150 regok"
                                  << "100:e1"
-                                 << "Idle";
+                                 << "Starting>Idle";
         // A refusal is not tried again behind the user's back.
         QTest::newRow("refused") << false << "0 open; 100 regfail:403; 200 hookoff; 300 keys:1; 400 regfail:401"
-                                 << "100:why 100:velmora_unregister 100:e2 | 200:r-2 | 300:r-2 | "
-                                    "400:why 400:velmora_unregister"
-                                 << "Unavailable";
+                                 << "100:why 100:unregister 100:e2 | 200:r-2 | 300:r-2 | "
+                                    "400:why 400:unregister"
+                                 << "Starting>Unavailable";
         QTest::newRow("not yet answered") << false << "0 open; 50 hookoff"
                                           << "50:r-2"
                                           << "Starting";
         QTest::newRow("lost, then granted again")
             << false << "0 open; 100 regok; 5000 regfail:408; 5100 hookoff; 9000 regok; 9100 hookoff"
             << "100:e1 | 5000:why 5000:e2 | 5100:r-2 | 9000:e1"
-            << "OffHook";
+            << "Starting>Idle>Unavailable>Idle>OffHook";
         QTest::newRow("refresh failing in a call keeps the call, the line goes with it")
             << false << call + "1000 answered; 2000 regfail:403; 2100 keys:1; 2999 run; 3000 closed; 3100 hookoff"
-            << placed + " | 1000:e12 | 2000:why 2000:velmora_unregister 2000:e2 | 2100:sndcode=1 | 2360:e28 | "
+            << placed + " | 1000:e12 | 2000:why 2000:unregister 2000:e2 | 2100:key=1 | 2360:e28 | "
                         "3000:ended 3000:e30 | 3100:r-2"
-            << "Unavailable";
+            << "Starting>Idle>OffHook>Calling>Talking>Unavailable";
         // A registrar close by may answer before the stack has confirmed the account.
         QTest::newRow("granted before the account was confirmed") << false << "0 regok; 10 open; 20 hookoff"
                                                                   << "0:e1"
-                                                                  << "OffHook";
+                                                                  << "Starting>Idle>OffHook";
         QTest::newRow("refused before the account was confirmed") << false << "0 regfail:403; 10 open; 20 hookoff"
-                                                                  << "0:why 0:velmora_unregister 0:e2 | 20:r-2"
-                                                                  << "Unavailable";
+                                                                  << "0:why 0:unregister 0:e2 | 20:r-2"
+                                                                  << "Starting>Unavailable";
         QTest::newRow("a peer is there at once") << false << "0 openpeer; 10 hookoff"
                                                  << "0:e1"
-                                                 << "OffHook";
+                                                 << "Starting>Idle>OffHook";
 
         // The call.
         QTest::newRow("busy: it never got through")
             << false << call + "900 closed:486 Busy Here" << placed + " | 900:why 900:ended 900:e27 900:e30"
-            << "Idle";
+            << "Starting>Idle>OffHook>Calling>Idle";
         QTest::newRow("answered, then the far end hung up")
             << false << call + "900 answered; 5000 closed" << placed + " | 900:e12 | 5000:ended 5000:e30"
-            << "Idle";
+            << "Starting>Idle>OffHook>Calling>Talking>Idle";
         QTest::newRow("the stack refused the dial")
             << false << "0 openpeer; 10 hookoff; 20 keys:95105105; 20 dialfail; 30 keys:1"
             << "0:e1 | 20:dial=sip:95105105@pbx 20:silence | 20:r-4 | 30:r-4 30:why"
-            << "OffHook";
+            << "Starting>Idle>OffHook>Calling>OffHook";
         QTest::newRow("keys on a line on hook place no call") << false << "0 openpeer; 10 keys:110"
                                                               << "0:e1 | 10:r-4"
-                                                              << "Idle";
+                                                              << "Starting>Idle";
         // Only meant calls: after a call ended, the keys meant for it (a batch's "1", an ID-card
         // number) are refused on the line that the program takes off hook again; the booking line, with
         // or without an area code, is called at once.
@@ -175,30 +199,30 @@ private slots:
             << call + "900 closed:486; 1000 hookoff; 1000 keys:1; 1100 keys:110101199003070011#; 1200 keys:01095105105"
             << placed + " | 900:why 900:ended 900:e27 900:e30 | 1000:r-4 1000:why | 1100:r-4 1100:why | " +
                    "1200:dial=sip:01095105105@pbx 1200:silence"
-            << "Calling";
+            << "Starting>Idle>OffHook>Calling>Idle>OffHook>Calling";
         QTest::newRow("numbers the pattern does not allow")
             << false
             << "0 openpeer; 10 hookoff; 20 keys:12306; 30 keys:095105105; 40 keys:0101095105105; 50 keys:9510510"
             << "0:e1 | 20:r-4 20:why | 30:r-4 30:why | 40:r-4 40:why | 50:r-4 50:why"
-            << "OffHook";
+            << "Starting>Idle>OffHook";
         QTest::newRow("a call ringing in is turned away, unless ours is up")
             << false << "0 openpeer; 10 incoming; 20 hookoff; 30 keys:95105105; 30 dialok; 40 incoming"
             << "0:e1 | 10:hangup | 30:dial=sip:95105105@pbx 30:silence | 30:e28"
-            << "Calling";
+            << "Starting>Idle>OffHook>Calling";
         QTest::newRow("the call ended before the stack answered the dial")
             << false << "0 openpeer; 10 hookoff; 20 keys:95105105; 25 closed:Connection refused; 30 dialok"
             << "0:e1 | 20:dial=sip:95105105@pbx 20:silence | 25:why 25:ended 25:e27 25:e30"
-            << "Idle";
+            << "Starting>Idle>OffHook>Calling>Idle";
         QTest::newRow("far-end keys during a call")
             << false << call + "900 answered; 1000 farkey:5" << placed + " | 900:e12 | 1000:e22/5"
-            << "Talking";
+            << "Starting>Idle>OffHook>Calling>Talking";
         QTest::newRow("the stack gone during a call")
             << false << call + "900 answered; 1000 gone; 1100 hookoff; 1200 regok"
             << placed + " | 900:e12 | 1000:ended 1000:e100 1000:e30 | 1100:r-2"
-            << "Gone";
+            << "Starting>Idle>OffHook>Calling>Talking>Gone";
         QTest::newRow("the stack gone while idle") << false << "0 openpeer; 10 gone; 20 hookoff"
                                                    << "0:e1 | 10:ended 10:e100 | 20:r-2"
-                                                   << "Gone";
+                                                   << "Starting>Idle>Gone";
 
         // A call's request that no server answers is the server's failure, said within seconds: the
         // line hangs up and tells why when the stack confirms the end. One that was answered (a
@@ -207,38 +231,38 @@ private slots:
             << false << "0 openpeer; 10 hookoff; 20 keys:95105105; 20 dialok; 30 sent; 6019 run; 6020 run; 6100 closed"
             << "0:e1 | 20:dial=sip:95105105@pbx 20:silence | 20:e28 | 6020:hangup | 6100:why 6100:ended 6100:e27 "
                "6100:e30"
-            << "Idle";
+            << "Starting>Idle>OffHook>Calling>Idle";
         QTest::newRow("an answered request waits for its far end")
             << false << "0 openpeer; 10 hookoff; 20 keys:95105105; 20 dialok; 30 sent; 40 heard; 30000 run"
             << "0:e1 | 20:dial=sip:95105105@pbx 20:silence | 20:e28"
-            << "Calling";
+            << "Starting>Idle>OffHook>Calling";
         // Keys given before the answer are no dialing yet: the line says so, and says so again when
         // the call ends without them.
         QTest::newRow("keys before the answer") << false << call + "400 keys:12; 500 closed:486 Busy Here"
                                                 << placed + " | 400:why | 500:why 500:ended 500:e27 500:e30"
-                                                << "Idle";
+                                                << "Starting>Idle>OffHook>Calling>Idle";
         QTest::newRow("a speaker that cannot be heard is told once")
             << false
             << call + "900 answered; 900 speaker:default; 2000 closed; 2100 hookoff; 2200 keys:95105105; "
                       "2200 dialok; 2300 answered; 2300 speaker:default"
             << placed + " | 900:e12 | 900:e108 | 2000:ended 2000:e30 | 2200:dial=sip:95105105@pbx 2200:silence | "
                         "2200:e28 | 2300:e12"
-            << "Talking";
+            << "Starting>Idle>OffHook>Calling>Talking>Idle>OffHook>Calling>Talking";
 
         // The key schedule: telephone events, one per 260 ms at least, keys given before the answer
         // going out at the answer, later ones keeping their distance; 28 when a send has sounded.
         QTest::newRow("telephone events")
             << false << call + "500 keys:12; 800 keys:3; 1000 answered; 3999 run; 4000 keys:45; 6000 run"
-            << placed + " | 500:why | 800:why | 1000:sndcode=1 1000:e12 | 1260:sndcode=2 | 1520:sndcode=3 1520:e28 | " +
-                   "1780:e28 | " + "4000:sndcode=4 | 4260:sndcode=5 | 4520:e28"
-            << "Talking";
+            << placed + " | 500:why | 800:why | 1000:key=1 1000:e12 | 1260:key=2 | 1520:key=3 1520:e28 | " +
+                   "1780:e28 | " + "4000:key=4 | 4260:key=5 | 4520:e28"
+            << "Starting>Idle>OffHook>Calling>Talking";
         QTest::newRow("a wait between sends stays a wait")
             << false << call + "1000 answered; 1000 keys:1; 8999 run; 9000 keys:2; 12000 run"
-            << placed + " | 1000:e12 | 1000:sndcode=1 | 1260:e28 | 9000:sndcode=2 | 9260:e28"
-            << "Talking";
+            << placed + " | 1000:e12 | 1000:key=1 | 1260:e28 | 9000:key=2 | 9260:e28"
+            << "Starting>Idle>OffHook>Calling>Talking";
         QTest::newRow("in band") << true << call + "1000 answered; 1000 keys:12#; 1499 run; 1500 keys:9; 3000 run"
                                  << placed + " | 1000:e12 | 1000:tones=12# | 1660:tones=9 1660:e28 | 1920:e28"
-                                 << "Talking";
+                                 << "Starting>Idle>OffHook>Calling>Talking";
     }
 
     void rules()
@@ -246,10 +270,12 @@ private slots:
         QFETCH(bool, inband);
         QFETCH(QString, script);
         QFETCH(QString, expected);
-        QFETCH(QString, state);
+        QFETCH(QString, states);
         SipLineState line(Rules(inband, QString::fromLatin1(SipLineState::DefaultCallable)));
-        QCOMPARE(Run(line, script), expected);
-        QCOMPARE(QString::fromLatin1(SipLineState::name(line.state())), state);
+        QString went;
+        QCOMPARE(Run(line, script, &went), expected);
+        QCOMPARE(went, states);
+        QCOMPARE(QString::fromLatin1(SipLineState::name(line.state())), states.section(QLatin1Char('>'), -1));
     }
 
     // An emergency number is never dialed, whatever the pattern allows.
@@ -293,7 +319,7 @@ private slots:
     {
         QFETCH(QString, detail);
         QFETCH(QString, expected);
-        QCOMPARE(SipLineState::registrationFailure(detail), expected);
+        QCOMPARE(SipRegistrationFailure(detail), expected);
     }
 
     void callFailuresAreWorded_data()
@@ -318,7 +344,7 @@ private slots:
     {
         QFETCH(QString, detail);
         QFETCH(QString, expected);
-        QCOMPARE(SipLineState::callFailure(detail), expected);
+        QCOMPARE(SipCallFailure(detail), expected);
     }
 
     // A call that no server answered is told in terms of the server and the setting that names it,

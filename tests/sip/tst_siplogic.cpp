@@ -9,6 +9,7 @@
 #include "telephony/SipLineState.h"
 #include "telephony/SipLog.h"
 #include "telephony/SipSettings.h"
+#include "telephony/SipStackConfig.h"
 #include "telephony/UboxU.h"
 
 #include <QCoreApplication>
@@ -531,6 +532,55 @@ private slots:
         SetApplicationFolderOverride(QString());
         QCOMPARE(CheckSipSettings(settings), UBOX_SUCCESS);
         QCOMPARE(SipAccountLine(settings), line);
+    }
+
+    // The stack's configuration: the modules the settings need and no others, the speaker, the
+    // addresses and ports the settings name, the program's own folder and pipe.
+    void stackConfigurations_data()
+    {
+        QTest::addColumn<QStringList>("more");  // key=value pairs of Velmora.ini's [Sip]
+        QTest::addColumn<QByteArray>("dns");
+        QTest::addColumn<QStringList>("modules");
+        QTest::addColumn<QStringList>("lines");
+        const QStringList head{"poll_method\tepoll", "call_max_calls\t1", "statmode_default\toff"};
+        const QStringList sources{"audio_alert\tvelmora,none", "audio_source\tvelmora,line",
+                                  "velmora_audio\t/run/line/audio.pipe", "module_path\t/run/line/modules"};
+        const QStringList apps{"module_app\tmenu.so", "module_app\tvelmora_pipe.so"};
+        // clang-format off
+        QTest::newRow("defaults") << QStringList{} << QByteArray()
+            << QStringList{"g711.so", "alsa.so", "menu.so"}
+            << head + QStringList{"audio_player\tvelmora,default"} + sources +
+                   QStringList{"module\tg711.so", "module\talsa.so"} + apps;
+        QTest::newRow("no speaker, an address and ports of its own")
+            << QStringList{"Speaker=none", "Listen=127.0.0.1:5070", "RtpPorts=10000-10100"} << QByteArray()
+            << QStringList{"g711.so", "menu.so"}
+            << head + QStringList{"sip_listen\t127.0.0.1:5070", "audio_player\tvelmora,none"} + sources +
+                   QStringList{"rtp_ports\t10000-10100", "module\tg711.so"} + apps;
+        QTest::newRow("a named speaker, STUN, SRTP and a name server")
+            << QStringList{"Speaker=hw:0,0", "Stun=stun.example.cn", "Transport=tls", "MediaEncryption=srtp"}
+            << QByteArray("127.0.0.1:5353")
+            << QStringList{"g711.so", "alsa.so", "stun.so", "srtp.so", "menu.so"}
+            << head + QStringList{"dns_server\t127.0.0.1:5353", "audio_player\tvelmora,hw:0,0"} + sources +
+                   QStringList{"module\tg711.so", "module\talsa.so", "module\tstun.so", "module\tsrtp.so"} + apps;
+        // clang-format on
+    }
+
+    void stackConfigurations()
+    {
+        QFETCH(QStringList, more);
+        QFETCH(QByteArray, dns);
+        QFETCH(QStringList, modules);
+        QFETCH(QStringList, lines);
+        QTemporaryDir app;
+        SetApplicationFolderOverride(app.path());
+        WriteSipSettings(more);
+        const SipSettings settings = ReadSipSettings();
+        SetApplicationFolderOverride(QString());
+        QCOMPARE(CheckSipSettings(settings), UBOX_SUCCESS);
+        const SipStackConfig config = MakeSipStackConfig(
+            settings, {QStringLiteral("/run/line/modules"), QStringLiteral("/run/line/audio.pipe"), dns});
+        QCOMPARE(config.systemModules, modules);
+        QCOMPARE(QString::fromUtf8(config.text), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
 
     // What would let a reader of the log sign in is never written: the password, wherever it stands,

@@ -150,8 +150,10 @@ void TestPracticeLineLogic::theBookingLineAnswersSpeaksAndHangsUp()
     QCOMPARE(ubox_get_line_state(Handle), 2);
     m_box.advanceLineClock(3000 + 500);
     QCOMPARE(ubox_get_line_state(Handle), 3);
-    QCOMPARE(TranscriptTexts().mid(1, 3),
-             (QStringList{"线路: 对方振铃", "线路: 对方接听", "线路: 您好,欢迎致电铁路客户服务中心,订票请按1"}));
+    // The line's states by name, each before the event it leads to.
+    QCOMPARE(TranscriptTexts().mid(1, 5),
+             (QStringList{"状态 Idle -> Ringing", "线路: 对方振铃", "状态 Ringing -> Answered", "线路: 对方接听",
+                          "线路: 您好,欢迎致电铁路客户服务中心,订票请按1"}));
     QVERIFY2(TranscriptTexts().value(0).startsWith(QStringLiteral("拨号 01095105105")),
              qPrintable(TranscriptTexts().value(0)));
 
@@ -181,9 +183,10 @@ void TestPracticeLineLogic::theBookingLineAnswersSpeaksAndHangsUp()
         "线路: 等待按键",
         "线路: 输入错误次数过多,再见",
         "录音结束",
+        "状态 Answered -> Idle",
         "挂机",
     };
-    QCOMPARE(texts.mid(4), expected);
+    QCOMPARE(texts.mid(6), expected);
     // Every line of the far end is an event too, in the same order, before the hang-up.
     QTRY_COMPARE(HeardFarEnd(), texts.filter(QRegularExpression(QStringLiteral("^线路: "))));
 
@@ -240,11 +243,12 @@ void TestPracticeLineLogic::closingTheBoxEndsTheCall()
     m_box.advanceLineClock(9000);
     QCOMPARE(ubox_close(), 0);
     QVERIFY(!HeardEvent(UBOX_EVENT_ON_HOOK));
-    QCOMPARE(TranscriptTexts().last(), QStringLiteral("语音盒关闭,通话结束"));
+    QCOMPARE(TranscriptTexts().mid(TranscriptTexts().size() - 2),
+             (QStringList{"状态 Answered -> Idle", "语音盒关闭,通话结束"}));
     // A new call on the opened box is answered again.
     openAndDial("95105105");
     m_box.advanceLineClock(9000);
-    QCOMPARE(TranscriptTexts().value(2), QStringLiteral("线路: 对方接听"));
+    QCOMPARE(TranscriptTexts().value(4), QStringLiteral("线路: 对方接听"));
 }
 
 void TestPracticeLineLogic::droppedKeysAreToldTogether()
