@@ -37,8 +37,9 @@ inline constexpr int UboxOperationCount = int(UboxOperation::StopRecord) + 1;
 // library may, and every later event from that thread in the order reported. When the last key of a
 // send has sounded on the line's clock it reports event 28 (dialing complete), once per send; what the
 // practice line does comes as the far end's events, its hang-up as event 30, which also ends a
-// recording of the call. Closing passes on the events reported before it, then stops the thread. The program's calls and the test controls may come
-// from any thread; one mutex guards the state, and the event function is called without holding it.
+// recording of the call. Closing passes on the events reported before it, then stops the thread. The
+// program's calls and the test controls may come from any thread; one mutex guards the state, and the
+// event function is called without holding it.
 class SimulatedUbox final : public UboxBackend
 {
 public:
@@ -69,8 +70,9 @@ public:
     // Test controls.
 
     // Closes the box and restores every default: no failures, product DefaultProductId, work mode 0,
-    // the line state following the call, tone timing 100 ms on and 100 ms off, a manual line clock, no call counts, and a
-    // line on which nobody answers (no practice line), so a test hears only what the program sends.
+    // the line state following the call, tone timing 100 ms on and 100 ms off, a manual line clock, no
+    // call counts, and a line on which nobody answers (no practice line), so a test hears only what the
+    // program sends.
     // The program itself never resets the box: its booking-line calls are answered.
     void reset();
     // From now on the operation does nothing and answers code; 0 makes it work again.

@@ -106,7 +106,8 @@ void TestGroupEditor::refusals_data()
     QTest::newRow("date with a decimal point") << QStringList{} << "A" << "K1" << "12.5" << formatText << "_nDate";
     QTest::newRow("date with a decimal point after the first digit") << QStringList{} << "A" << "K1" << "1.25"
                                                                      << formatText << "_nDate";
-    QTest::newRow("date with a blank is not trimmed") << QStringList{} << "A" << "K1" << " 115" << formatText << "_nDate";
+    QTest::newRow("date with a blank is not trimmed") << QStringList{} << "A" << "K1" << " 115" << formatText
+                                                      << "_nDate";
     QTest::newRow("name taken") << QStringList{"甲组"} << "甲组" << "K1" << "0115"
                                 << "分组名称:\"甲组\" 已存在,请重新输入." << "_GroupName";
     QTest::newRow("taken but for blanks around it") << QStringList{"甲组"} << "  甲组 " << "K1" << "0115"

@@ -292,8 +292,8 @@ void TestPassengerEdit::orderEditRenamesTheRecording_data()
     QTest::newRow("NUL in the number")
         << e1 << true << QString(QStringLiteral("E") + QChar(0) + QStringLiteral("2")) << false << true << ""
         << QStringList{"E2.wav"} << "E2" << "有";
-    QTest::newRow("pasted line feed") << e1 << true << "E\n2\r\n" << false << true << "" << QStringList{"E2.wav"} << "E2"
-                                      << "有";
+    QTest::newRow("pasted line feed") << e1 << true << "E\n2\r\n" << false << true << "" << QStringList{"E2.wav"}
+                                      << "E2" << "有";
     QTest::newRow("database refuses: the file gets its old name back")
         << e1 << true << "E2" << true << true << "refused" << e1 << "E1" << "有";
     // clang-format on

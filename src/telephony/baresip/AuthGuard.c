@@ -24,63 +24,64 @@
 
 int velmora_authguard_armed = 1;
 
-typedef int(authenticate_h)(struct sip_auth *auth, const struct sip_msg *msg);
+typedef int(authenticate_h)(struct sip_auth* auth, const struct sip_msg* msg);
 
 enum { Remembered = 16 };
 
 /* The challenges answered last: by whom (the registration's or the call's credentials) and the
  * sequence number of the request they challenged. */
-static struct {
-	const struct sip_auth *auth;
-	uint32_t cseq;
+static struct
+{
+    const struct sip_auth* auth;
+    uint32_t cseq;
 } answered[Remembered];
 static unsigned next_slot;
 
-static bool says_stale(const struct sip_msg *msg)
+static bool says_stale(const struct sip_msg* msg)
 {
-	const struct sip_hdr *hdr = sip_msg_hdr(msg, SIP_HDR_WWW_AUTHENTICATE);
-	static const char Stale[] = "stale=true";
-	size_t i;
+    const struct sip_hdr* hdr = sip_msg_hdr(msg, SIP_HDR_WWW_AUTHENTICATE);
+    static const char Stale[] = "stale=true";
+    size_t i;
 
-	if (!hdr)
-		hdr = sip_msg_hdr(msg, SIP_HDR_PROXY_AUTHENTICATE);
-	if (!hdr)
-		return false;
-	for (i = 0; i + sizeof(Stale) - 1 <= hdr->val.l; ++i) {
-		size_t j = 0;
-		while (j < sizeof(Stale) - 1 && tolower((unsigned char)hdr->val.p[i + j]) == Stale[j])
-			++j;
-		if (j == sizeof(Stale) - 1)
-			return true;
-	}
-	return false;
+    if (!hdr)
+        hdr = sip_msg_hdr(msg, SIP_HDR_PROXY_AUTHENTICATE);
+    if (!hdr)
+        return false;
+    for (i = 0; i + sizeof(Stale) - 1 <= hdr->val.l; ++i) {
+        size_t j = 0;
+        while (j < sizeof(Stale) - 1 && tolower((unsigned char)hdr->val.p[i + j]) == Stale[j])
+            ++j;
+        if (j == sizeof(Stale) - 1)
+            return true;
+    }
+    return false;
 }
 
-int sip_auth_authenticate(struct sip_auth *auth, const struct sip_msg *msg)
+int sip_auth_authenticate(struct sip_auth* auth, const struct sip_msg* msg)
 {
-	authenticate_h *real = (authenticate_h *)dlsym(RTLD_NEXT, "sip_auth_authenticate");
-	unsigned i;
-	int err;
+    authenticate_h* real = (authenticate_h*)dlsym(RTLD_NEXT, "sip_auth_authenticate");
+    unsigned i;
+    int err;
 
-	if (!real)
-		return ENOSYS;
-	if (auth && msg && msg->cseq.num > 0 && !says_stale(msg)) {
-		for (i = 0; i < Remembered; ++i) {
-			if (answered[i].auth == auth && answered[i].cseq + 1 == msg->cseq.num) {
-				fprintf(stderr, "authguard: %u %.*s to the request with the credentials: they are not sent again\n",
-					msg->scode, (int)msg->reason.l, msg->reason.p);
-				return EAUTH;
-			}
-		}
-	}
-	err = real(auth, msg);
-	if (!err && auth && msg) {
-		for (i = 0; i < Remembered && answered[i].auth != auth; ++i)
-			;
-		if (i == Remembered)
-			i = next_slot++ % Remembered;
-		answered[i].auth = auth;
-		answered[i].cseq = msg->cseq.num;
-	}
-	return err;
+    if (!real)
+        return ENOSYS;
+    if (auth && msg && msg->cseq.num > 0 && !says_stale(msg)) {
+        for (i = 0; i < Remembered; ++i) {
+            if (answered[i].auth == auth && answered[i].cseq + 1 == msg->cseq.num) {
+                fprintf(stderr, "authguard: %u %.*s to the request with the credentials: they are not sent again\n",
+                        msg->scode, (int)msg->reason.l, msg->reason.p);
+                return EAUTH;
+            }
+        }
+    }
+    err = real(auth, msg);
+    if (!err && auth && msg) {
+        for (i = 0; i < Remembered && answered[i].auth != auth; ++i)
+            ;
+        if (i == Remembered)
+            i = next_slot++ % Remembered;
+        answered[i].auth = auth;
+        answered[i].cseq = msg->cseq.num;
+    }
+    return err;
 }

@@ -29,74 +29,74 @@
 /* As libre 1.1 declares them (its headers need its build's definitions to show the second). */
 struct tls;
 enum tls_method { TLS_METHOD_SSLV23 };
-SSL_CTX *tls_openssl_context(const struct tls *tls);
-void *mem_deref(void *data);
+SSL_CTX* tls_openssl_context(const struct tls* tls);
+void* mem_deref(void* data);
 
 /* 1 once the check is on. The line's channel module looks for it before it adds an account over TLS:
  * a library that the loader could not preload (its path cut at a blank or ":") must not leave the
  * stack connecting unchecked. */
 int velmora_tlsguard_armed;
 
-typedef int(tls_alloc_h)(struct tls **tlsp, enum tls_method method, const char *keyfile, const char *pwd);
+typedef int(tls_alloc_h)(struct tls** tlsp, enum tls_method method, const char* keyfile, const char* pwd);
 
 /* Deep enough for a server certificate, intermediates and a root. */
 enum { VerifyDepth = 8 };
 
-static int report_failure(int ok, X509_STORE_CTX *store)
+static int report_failure(int ok, X509_STORE_CTX* store)
 {
-	if (!ok) {
-		char subject[256] = "?";
-		X509 *cert = X509_STORE_CTX_get_current_cert(store);
-		if (cert)
-			X509_NAME_oneline(X509_get_subject_name(cert), subject, sizeof(subject));
-		fprintf(stderr, "tlsguard: server certificate refused: %s (%s)\n",
-			X509_verify_cert_error_string(X509_STORE_CTX_get_error(store)), subject);
-	}
-	return ok;
+    if (!ok) {
+        char subject[256] = "?";
+        X509* cert = X509_STORE_CTX_get_current_cert(store);
+        if (cert)
+            X509_NAME_oneline(X509_get_subject_name(cert), subject, sizeof(subject));
+        fprintf(stderr, "tlsguard: server certificate refused: %s (%s)\n",
+                X509_verify_cert_error_string(X509_STORE_CTX_get_error(store)), subject);
+    }
+    return ok;
 }
 
-static int guard(SSL_CTX *ctx)
+static int guard(SSL_CTX* ctx)
 {
-	const char *host = getenv("VELMORA_TLS_HOST");
-	const char *ca_file = getenv("VELMORA_TLS_CA_FILE");
-	X509_VERIFY_PARAM *param = SSL_CTX_get0_param(ctx);
+    const char* host = getenv("VELMORA_TLS_HOST");
+    const char* ca_file = getenv("VELMORA_TLS_CA_FILE");
+    X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
 
-	if (!host || !*host)
-		return EINVAL;
-	if (ca_file && *ca_file) {
-		if (SSL_CTX_load_verify_locations(ctx, ca_file, NULL) != 1)
-			return EINVAL;
-	} else if (SSL_CTX_set_default_verify_paths(ctx) != 1) {
-		return EINVAL;
-	}
-	X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-	/* An address is matched against the certificate's IP entries, a name against its DNS names. */
-	if (X509_VERIFY_PARAM_set1_ip_asc(param, host) != 1 && X509_VERIFY_PARAM_set1_host(param, host, 0) != 1)
-		return EINVAL;
-	SSL_CTX_set_verify_depth(ctx, VerifyDepth);
-	SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, report_failure);
-	velmora_tlsguard_armed = 1;
-	fprintf(stderr, "tlsguard: server certificate checked for %s against %s\n", host,
-		ca_file && *ca_file ? ca_file : "the system's certificate store");
-	return 0;
+    if (!host || !*host)
+        return EINVAL;
+    if (ca_file && *ca_file) {
+        if (SSL_CTX_load_verify_locations(ctx, ca_file, NULL) != 1)
+            return EINVAL;
+    } else if (SSL_CTX_set_default_verify_paths(ctx) != 1) {
+        return EINVAL;
+    }
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    /* An address is matched against the certificate's IP entries, a name against its DNS names. */
+    if (X509_VERIFY_PARAM_set1_ip_asc(param, host) != 1 && X509_VERIFY_PARAM_set1_host(param, host, 0) != 1)
+        return EINVAL;
+    SSL_CTX_set_verify_depth(ctx, VerifyDepth);
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, report_failure);
+    velmora_tlsguard_armed = 1;
+    fprintf(stderr, "tlsguard: server certificate checked for %s against %s\n", host,
+            ca_file && *ca_file ? ca_file : "the system's certificate store");
+    return 0;
 }
 
-int tls_alloc(struct tls **tlsp, enum tls_method method, const char *keyfile, const char *pwd)
+int tls_alloc(struct tls** tlsp, enum tls_method method, const char* keyfile, const char* pwd)
 {
-	tls_alloc_h *real = (tls_alloc_h *)dlsym(RTLD_NEXT, "tls_alloc");
-	int err;
+    tls_alloc_h* real = (tls_alloc_h*)dlsym(RTLD_NEXT, "tls_alloc");
+    int err;
 
-	if (!real)
-		return ENOSYS;
-	err = real(tlsp, method, keyfile, pwd);
-	/* The SIP context is the TLS one; DTLS contexts (media keys) are not ours to change. */
-	if (err || method != TLS_METHOD_SSLV23 || !tlsp || !*tlsp)
-		return err;
-	err = guard(tls_openssl_context(*tlsp));
-	if (err) {
-		fprintf(stderr, "tlsguard: the server certificate check could not be set up; no TLS\n");
-		/* libre's contexts are reference counted; the stack never sees this one. */
-		*tlsp = mem_deref(*tlsp);
-	}
-	return err;
+    if (!real)
+        return ENOSYS;
+    err = real(tlsp, method, keyfile, pwd);
+    /* The SIP context is the TLS one; DTLS contexts (media keys) are not ours to change. */
+    if (err || method != TLS_METHOD_SSLV23 || !tlsp || !*tlsp)
+        return err;
+    err = guard(tls_openssl_context(*tlsp));
+    if (err) {
+        fprintf(stderr, "tlsguard: the server certificate check could not be set up; no TLS\n");
+        /* libre's contexts are reference counted; the stack never sees this one. */
+        *tlsp = mem_deref(*tlsp);
+    }
+    return err;
 }
