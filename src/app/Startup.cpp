@@ -29,7 +29,8 @@ void KeepDataPrivate(const QString& dataFolder)
 {
     MakePrivate(dataFolder);
     const QString database = DatabaseFilePath(dataFolder);
-    for (const QString& file : {database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm")})
+    for (const QString& file :
+         QStringList{database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm")})
         MakePrivate(file);
     MakePrivate(QFileInfo(database).absolutePath());
     for (const QString& folder : {RecordingFolder(), PracticeLine::TranscriptFolder()}) {

@@ -52,7 +52,9 @@ QStringList AreaCodeImportStatement(const QString& line)
 
 QString CallCaption(const QString& code)
 {
-    return code.isEmpty() ? Direct + BookingLine : Direct + code + QLatin1Char('-') + BookingLine;
+    if (code.isEmpty())
+        return Direct + BookingLine;
+    return Direct + code + QLatin1Char('-') + BookingLine;
 }
 
 QString CallDialString(const QString& caption)

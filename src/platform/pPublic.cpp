@@ -125,7 +125,7 @@ QString TextBetween(const QString& source, const QString& start, const QString& 
 
 QString FourDigitDate(const QString& stored)
 {
-    return (QStringLiteral("0000") + stored).right(4);
+    return QString(QStringLiteral("0000") + stored).right(4);
 }
 
 QString SingleLineText(const QString& text)

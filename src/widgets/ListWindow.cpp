@@ -101,8 +101,8 @@ bool ListWindow::ConfirmDelete(const QString& note)
     }
     const qsizetype count = RzListView_->selectedRows().size();
     const QString question =
-        count == 1 ? QStringLiteral("是否要删除: ") + RzListView_->item(index).caption
-                   : QStringLiteral("是否要删除选中的 ") + QString::number(count) + QStringLiteral(" 个项?");
+        count == 1 ? QString(QStringLiteral("是否要删除: ") + RzListView_->item(index).caption)
+                   : QString(QStringLiteral("是否要删除选中的 ") + QString::number(count) + QStringLiteral(" 个项?"));
     return AskYesNo(this, Caption, question + note);
 }
 
