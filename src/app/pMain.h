@@ -146,10 +146,10 @@ public:
     void PlaySingle_(const QString& fileName);
 
     // The recording folder follows the selected group and the passenger list reloads: after the group
-    // selector was filled or changed.
+    // selector was filled or changed (passengers/PassengerListCommands.cpp).
     void FollowSelectedGroup();
 
-    // Appends a line to the debug memo.
+    // Appends a line to the debug memo (app/pMain.cpp).
     void AppendDebug(const QString& line);
 
     // Controls, by the names the handlers use.
@@ -234,10 +234,11 @@ public:
     QList<QIcon> ImageList16;
     QList<QIcon> ImageList24;
 
-    // The action of a menu item by its name (objectName), null when there is none.
+    // The action of a menu item by its name (objectName), null when there is none (app/pMain.cpp).
     QAction* MenuItem(const QString& name) const;
 
 protected:
+    // Qt's events (app/pMain.cpp).
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -294,7 +295,7 @@ private:
     // Waits, the window live, until the given send has sounded on the line, the window closes or ms
     // have passed.
     void WaitForKeysOnLine(std::uint64_t send, int ms);
-    // Event 28: the oldest send still sounding has ended.
+    // Event 28: the oldest send still sounding has ended (telephony/BatchDialingCommands.cpp).
     void KeysSounded();
     // Batch dialing (telephony/BatchDialingCommands.cpp). PassengerFinished: what a successful send of a
     // passenger's closing key leads to. The batch lock keeps the list's rows where they are while it runs.
@@ -314,6 +315,7 @@ private:
     // holds on for keys that will never sound.
     void LineWentAway(const QString& batchText);
     void BatchLineEvent(int eventCode);
+    // The line ended its call under a quick-dial run (telephony/VoiceBoxCommands.cpp).
     void LineEndedQuickDial();
     void SetBatchLock(bool running);
 

@@ -92,7 +92,6 @@ void ListModel::setChecked(int row, bool checked)
         return;
     m_items[size_t(row)].checked = checked;
     rowChanged(row);
-    emit itemChecked(row);
 }
 
 void ListModel::setSubItem(int row, int subItem, const QString& text)

@@ -104,9 +104,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-signals:
-    void itemChecked(int row);
-
 private:
     struct StoredRow
     {

@@ -87,11 +87,6 @@ int ListView::itemIndex() const
     return first;
 }
 
-bool ListView::isSelected(int row) const
-{
-    return selectionModel() && selectionModel()->isRowSelected(row, {});
-}
-
 void ListView::setSelected(int row, bool selected)
 {
     const auto flags =

@@ -25,7 +25,6 @@ public:
     QList<int> selectedRows() const;
     // Sub-item subItem (a row's key) of every selected row, in list order, joined by "," without blanks.
     QString selectedKeys(int subItem) const;
-    bool isSelected(int row) const;
     void setSelected(int row, bool selected);
     void selectAllRows();
     void clearSelectionOfRows();

@@ -16,12 +16,6 @@ void LineListener::setListening(bool listening)
         m_samples.clear();
 }
 
-bool LineListener::isListening() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_listening;
-}
-
 void LineListener::put(const std::int16_t* samples, std::size_t count)
 {
     std::lock_guard lock(m_mutex);

@@ -17,7 +17,6 @@ public:
     static LineListener& instance();
 
     void setListening(bool listening);
-    bool isListening() const;
     void put(const std::int16_t* samples, std::size_t count);
     std::size_t available() const;
     // Up to max samples, oldest first.

@@ -18,8 +18,6 @@ public:
     ~LineSoundPlayer() override;
 
     static bool Enabled();
-    // True once an output device plays the line.
-    bool isPlaying() const { return m_device != nullptr; }
 
 private:
     void pump();

@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QList>
 
-// Netstrings ("5:hello,"), the framing of the SIP stack's control connection.
+// Netstrings ("5:hello,"), the framing of what the program and its helper programs (the SIP stack's
+// module, the practice line's voice) say to each other over a child's standard input and output.
 
 QByteArray NetstringEncode(const QByteArray& payload);
 

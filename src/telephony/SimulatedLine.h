@@ -43,7 +43,6 @@ public:
 
     // The clock, in samples since the line was made.
     std::int64_t now() const;
-    bool isManualClock() const { return m_manualClock; }
     // Switching keeps the clock where it is; from then on it either waits for advance() or runs.
     void setManualClock(bool manual);
     // How many times faster than the wall clock the running clock goes (tests: a practice call in a

@@ -109,8 +109,6 @@ void VoiceBoxLink::handleEvent(const UboxEvent& event)
         case UBOX_EVENT_BUSY_TONE: emit busyTone(); break;
         case UBOX_EVENT_DIALING_COMPLETE: emit dialingComplete(); break;
         case UBOX_EVENT_DEVICE_REMOVED: emit deviceRemoved(); break;
-        case UBOX_EVENT_FAR_END_SPEAKS: emit farEndSpeaks(QString::fromUtf8(event.text1)); break;
-        case UBOX_EVENT_FAR_END_LISTENS: emit farEndListens(); break;
         case UBOX_EVENT_FAR_END_ANSWERED: emit farEndAnswered(); break;
         case UBOX_EVENT_LINE_CLOSED: emit lineClosed(); break;
         case UBOX_EVENT_NOTICE: emit notice(QString::fromUtf8(event.text1)); break;

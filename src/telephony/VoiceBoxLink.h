@@ -47,10 +47,7 @@ signals:
     void dialingComplete();
     // The device, or the line, went away (event 2).
     void deviceRemoved();
-    // The far end's events, for whoever follows the call: a prompt starts with its words, the prompts
-    // are said and the far end waits for keys, the call is answered.
-    void farEndSpeaks(const QString& words);
-    void farEndListens();
+    // The far end answered the call.
     void farEndAnswered();
     // Every far end's event as a line for the monitor (the same line goes to the debug memo).
     void farEndLine(const QString& line);

@@ -23,7 +23,6 @@ void WhenModal::poll()
         return;
     if (!modal->inherits(m_className.constData())) {
         if (++m_strangerPolls >= StrangerPolls) {
-            m_strangerClosed = true;
             modal->close();
         }
         return;

@@ -19,8 +19,6 @@ public:
     bool ran() const { return m_ran; }
     // The actions left the dialog open (a refusal kept it up).
     bool leftOpen() const { return m_leftOpen; }
-    // Another modal dialog came up and was closed.
-    bool strangerClosed() const { return m_strangerClosed; }
 
 private:
     void poll();
@@ -32,5 +30,4 @@ private:
     int m_strangerPolls = 0;
     bool m_ran = false;
     bool m_leftOpen = false;
-    bool m_strangerClosed = false;
 };
