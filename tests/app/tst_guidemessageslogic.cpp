@@ -2,6 +2,7 @@
 // quotes (<samp>), its placeholders (<var>, "…") taken as any text, must be made of pieces that the
 // program's own texts hold: its string literals, and the result texts it builds from the codes. A text
 // reworded in the program, or in the guide alone, fails here until both say the same.
+#include "common/FileContents.h"
 #include "telephony/VoiceBoxTexts.h"
 
 #include <QDirIterator>
@@ -11,14 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-QString ReadText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
 
 QString UnescapeHtml(QString text)
 {
@@ -59,7 +52,7 @@ QStringList ProgramLiterals(const QString& sourceFolder)
     QDirIterator files(sourceFolder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
-        const QString source = ReadText(files.next());
+        const QString source = FileText(files.next());
         for (auto match = literal.globalMatch(source); match.hasNext();) {
             QString text = match.next().captured(1);
             text.replace(QStringLiteral("\\r"), QStringLiteral("\r"))
@@ -81,7 +74,7 @@ class TestGuideMessagesLogic : public QObject
 private slots:
     void tableQuotesTheProgramsTexts()
     {
-        const QString html = ReadText(QStringLiteral(VELMORA_SOURCE_DIR "/docs/guide/index.html"));
+        const QString html = FileText(QStringLiteral(VELMORA_SOURCE_DIR "/docs/guide/index.html"));
         const QList<QStringList> quoted = QuotedTexts(html, QStringLiteral("tips"));
         QVERIFY(quoted.size() > 40);
         QStringList program = ProgramLiterals(QStringLiteral(VELMORA_SOURCE_DIR "/src"));

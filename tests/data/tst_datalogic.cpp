@@ -1,4 +1,5 @@
 // The connection, its errors and transactions, on a database of their own and without a window.
+#include "common/FileContents.h"
 #include "common/Immutable.h"
 #include "data/Connection.h"
 #include "data/DatabaseCreation.h"
@@ -247,10 +248,7 @@ void TestDataLogic::refusedDatabases()
         CreateDatabaseFile(path, QStringLiteral("password"));
     }
     const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    const QByteArray bytes = [&] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    const QByteArray bytes = FileContents(path);
 
     std::unique_ptr<Immutable> readOnly;
     if (breakage.startsWith(QLatin1String("immutable"))) {

@@ -1,4 +1,5 @@
 // Saving an export over an existing file, without a window: the old file survives every failure.
+#include "common/FileContents.h"
 #include "common/FileSizeLimit.h"
 #include "passengers/PassengerExport.h"
 #include "platform/Errors.h"
@@ -10,14 +11,6 @@
 #include <QTest>
 
 #include <memory>
-
-namespace {
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-}
 
 class TestExportFileLogic : public QObject
 {
@@ -68,12 +61,12 @@ void TestExportFileLogic::replacesOnlyWhenComplete()
 
     if (cause.isEmpty()) {
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(contents(path).size(), qsizetype(lines) * 102);
+        QCOMPARE(FileContents(path).size(), qsizetype(lines) * 102);
     } else {
         QVERIFY2(error.contains(path) && error.contains(cause), qPrintable(error));
         QCOMPARE(QFile::exists(path), oldThere);
         if (oldThere)
-            QCOMPARE(contents(path), old);
+            QCOMPARE(FileContents(path), old);
     }
     // No temporary file is left beside it.
     QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), oldThere ? 1 : 0);

@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "common/FailingDevice.h"
+#include "common/FileContents.h"
 #include "common/TestFolder.h"
 #include "passengers/PassengerExport.h"
 #include "passengers/PassengerRow.h"
@@ -80,12 +81,6 @@ QList<QStringList> readCsv(const QString& text)
     if (!field.isEmpty() || !record.isEmpty())
         records << (record << field);
     return records;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 QString fromGb18030(const QByteArray& bytes)
@@ -311,7 +306,7 @@ void TestCheckMarksAndExport::exportSelectedRows()
     QCOMPARE(requests[1].text, QStringLiteral("完成选中项另存为,请确认."));
     QCOMPARE(requests[1].icon, MsgIcon::Information);
 
-    const QByteArray bytes = fileBytes(path);
+    const QByteArray bytes = FileContents(path);
     QVERIFY(bytes.endsWith("\r\n"));
     QCOMPARE(bytes.count('\n'), 4);
     QCOMPARE(bytes.count("\r\n"), 4);
@@ -340,7 +335,7 @@ void TestCheckMarksAndExport::exportOfOneRowIsTwoLines()
     main->MenuItem(QStringLiteral("N20"))->trigger();
 
     // Without a value to protect, the file is the rows as shown, byte for byte.
-    QCOMPARE(fileBytes(path).toHex(),
+    QCOMPARE(FileContents(path).toHex(),
              QByteArray("d7b4ccac2cd0f2bac52cd0d5c3fb2cc9edb7ddd6a4bac52cc2bcd2f42cb6a9b5a5bac52cb1b8d7a22cbce0bfd8"
                         "0d0a"
                         "d2d1b6a9c6b12c312cd5c5c8fd2c3131302cd3d02c45312c20bfbfb4b0202c"
@@ -361,7 +356,7 @@ void TestCheckMarksAndExport::exportOfAFilteredList()
 
     main->MenuItem(QStringLiteral("N20"))->trigger();
 
-    const QList<QStringList> records = readCsv(fromGb18030(fileBytes(path)));
+    const QList<QStringList> records = readCsv(fromGb18030(FileContents(path)));
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[1].value(2), QStringLiteral("李四"));
 }

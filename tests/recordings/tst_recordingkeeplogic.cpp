@@ -1,5 +1,6 @@
 // Naming a call's recording after its order number, and keeping a recording that was never named,
 // without a window: no recording is replaced or deleted without the user being told where it went.
+#include "common/FileContents.h"
 #include "common/Immutable.h"
 #include "recordings/RecordingKeep.h"
 
@@ -13,12 +14,6 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 QStringList Files(const QString& folder)
@@ -95,10 +90,10 @@ void TestRecordingKeepLogic::confirmed()
     QCOMPARE(kept.path, keptAs.isEmpty() ? QString() : folder + keptAs);
     QVERIFY(!QFile::exists(tmp));
     if (!keptAs.isEmpty())
-        QCOMPARE(Contents(folder + keptAs), QByteArray("this call"));
+        QCOMPARE(FileContents(folder + keptAs), QByteArray("this call"));
     // The earlier recordings are untouched, and everything stays in the group's folder.
     for (const QString& name : earlier)
-        QCOMPARE(Contents(folder + name), name.toUtf8());
+        QCOMPARE(FileContents(folder + name), name.toUtf8());
     QCOMPARE(Files(folder).size(), earlier.size() + (keptAs.isEmpty() ? 0 : 1));
     QCOMPARE(Files(group.dir.filePath(QStringLiteral("RecordSave"))), QStringList());
     QCOMPARE(kept.message.isEmpty(), !told);
@@ -136,7 +131,7 @@ void TestRecordingKeepLogic::confirmedIntoAReadOnlyFolder()
              qPrintable(kept.message));
     QVERIFY2(kept.message.contains(QStringLiteral("Operation not permitted")), qPrintable(kept.message));
     QTEST(kept.message.section(QStringLiteral("\r\n"), -1), "later");
-    QCOMPARE(Contents(tmp), QByteArray("this call"));
+    QCOMPARE(FileContents(tmp), QByteArray("this call"));
     // The mark stays for the recording to be named after its order later.
     QCOMPARE(MarkedOrder(tmp), marked ? QStringLiteral("E1") : QString());
 }
@@ -173,7 +168,7 @@ void TestRecordingKeepLogic::stale()
     QCOMPARE(kept.path, folder + keptAs);
     QCOMPARE(kept.message, QStringLiteral("上次未命名的录音已另存为: ") + folder + keptAs);
     QVERIFY(!QFile::exists(tmp));
-    QCOMPARE(Contents(folder + keptAs), QByteArray("a call never named"));
+    QCOMPARE(FileContents(folder + keptAs), QByteArray("a call never named"));
     QCOMPARE(Files(folder).size(), earlier.size() + 1);
 
     // Without a time of its own the name tells when the file was last written; nothing to keep then.
@@ -199,7 +194,7 @@ void TestRecordingKeepLogic::staleInAReadOnlyFolder()
     QCOMPARE(kept.path, tmp);
     QVERIFY2(kept.message.startsWith(QStringLiteral("录音文件 ") + tmp + QStringLiteral(" 无法更名为 ")),
              qPrintable(kept.message));
-    QCOMPARE(Contents(tmp), QByteArray("a call never named"));
+    QCOMPARE(FileContents(tmp), QByteArray("a call never named"));
 }
 
 void TestRecordingKeepLogic::relinked_data()
@@ -231,7 +226,7 @@ void TestRecordingKeepLogic::relinked()
     });
     QVERIFY(!kept.failed);
     QCOMPARE(asked, mark.isEmpty() ? QStringList() : QStringList{mark});
-    QCOMPARE(Contents(group.folder + keptAs), QByteArray("this call"));
+    QCOMPARE(FileContents(group.folder + keptAs), QByteArray("this call"));
     const bool renamed = keptAs != QLatin1String("RecordWav.~tmp");
     QCOMPARE(kept.path, renamed ? group.folder + keptAs : QString());
     if (renamed)
@@ -257,7 +252,7 @@ void TestRecordingKeepLogic::relinkedAtStart()
                                                              [](const QString& orderId) { return orderId == "E1"; });
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept.first().path, first.folder + QStringLiteral("E1.wav"));
-    QCOMPARE(Contents(first.folder + QStringLiteral("E1.wav")), QByteArray("first call"));
+    QCOMPARE(FileContents(first.folder + QStringLiteral("E1.wav")), QByteArray("first call"));
     // E2 was never stored, and G3 held no mark: both stay for the next batch to keep.
     QCOMPARE(Files(second), QStringList{QStringLiteral("RecordWav.~tmp")});
     QCOMPARE(Files(third), QStringList{QStringLiteral("RecordWav.~tmp")});

@@ -2,6 +2,7 @@
 // and records what it hears, or refuses, or is not there; and it registers its account with a
 // registrar (SIPp), which accepts it, refuses it or drops it.
 #include "SipPeers.h"
+#include "common/FileContents.h"
 #include "common/FileSizeLimit.h"
 #include "common/LineAudio.h"
 #include "common/RealTimeQuickDial.h"
@@ -1246,11 +1247,7 @@ private:
         return ubox_get_last_reason(why, sizeof why) > 0 ? QString::fromUtf8(why) : QString();
     }
 
-    QString SipLogText() const
-    {
-        QFile file(m_app.filePath(Text("sip.log")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString SipLogText() const { return FileText(m_app.filePath(Text("sip.log"))); }
 
     // Velmora.ini for the account at port on the loopback interface over TLS, trusting authority.
     void useTlsAccount(quint16 port, const QString& authority, const QList<std::pair<QString, QString>>& more)

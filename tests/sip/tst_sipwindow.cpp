@@ -4,6 +4,7 @@
 #include "SipPeers.h"
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/FileContents.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
 #include "passengers/PassengerRow.h"
@@ -324,9 +325,8 @@ private slots:
 
         // The line's log tells that keys were sent and how many, never which: no card number in it,
         // not even a key at a time.
-        QFile log(SipLog::defaultPath());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString logged = QString::fromUtf8(log.readAll());
+        const QString logged = FileText(SipLog::defaultPath());
+        QVERIFY2(QFile::exists(SipLog::defaultPath()), qPrintable(logged));
         QString keysNamed;
         for (const QRegularExpressionMatch& key : QRegularExpression(Text("DTMF[^'\n]*'(.)'")).globalMatch(logged))
             keysNamed += key.captured(1);

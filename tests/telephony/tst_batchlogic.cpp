@@ -1,5 +1,6 @@
 // The batch's rules without a window: its steps, the card's keys and dial string, the next pending
 // passenger, the call's recording and the order's statement and recording name.
+#include "common/FileContents.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ListModel.h"
 #include "telephony/BatchDialing.h"
@@ -29,12 +30,6 @@ bool WriteFile(const QString& path, const QByteArray& data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }
@@ -175,11 +170,11 @@ private slots:
         QVERIFY(!start.failed);
         QVERIFY(SimulatedUbox::instance().isRecording());
         ubox_stop_record(Handle);
-        QVERIFY(Contents(tmp).startsWith("RIFF"));
+        QVERIFY(FileContents(tmp).startsWith("RIFF"));
         const QStringList kept =
             QDir(dir.filePath(QStringLiteral("G1"))).entryList({QStringLiteral("未命名录音 *.wav")});
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(Contents(dir.filePath(QStringLiteral("G1/")) + kept.first()), QByteArray("an old call"));
+        QCOMPARE(FileContents(dir.filePath(QStringLiteral("G1/")) + kept.first()), QByteArray("an old call"));
         QCOMPARE(start.note,
                  QStringLiteral("上次未命名的录音已另存为: ") + dir.filePath(QStringLiteral("G1/")) + kept.first());
 

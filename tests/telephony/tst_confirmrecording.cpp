@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "common/FailingDevice.h"
+#include "common/FileContents.h"
 #include "common/Immutable.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
@@ -43,12 +44,6 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
            file.write(bytes) == bytes.size();
-}
-
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 }
@@ -145,7 +140,7 @@ void TestConfirmRecording::callLeftFromBeforeIsKeptWhenTheBatchRecords()
     tmp.close();
     dialToTheEnd();
     const QString kept = RecordPath + QStringLiteral("未命名录音 2026-03-04 08.05.09.wav");
-    QCOMPARE(Contents(kept), QByteArray("a call never named"));
+    QCOMPARE(FileContents(kept), QByteArray("a call never named"));
     const QStringList monitor = m_window->Monitor_->toPlainText().split(QLatin1Char('\n'));
     QVERIFY(monitor.at(monitor.size() - 2).endsWith(QStringLiteral("] 上次未命名的录音已另存为: ") + kept));
     QVERIFY(monitor.last().endsWith(QStringLiteral("] 完成拨号,并开始录音中...")));
@@ -154,8 +149,8 @@ void TestConfirmRecording::callLeftFromBeforeIsKeptWhenTheBatchRecords()
     // The new call is the one that takes the order number.
     box().advanceLineClock(1000);
     QCOMPARE(confirm(QStringLiteral("E5")), 1);
-    QVERIFY(Contents(RecordPath + QStringLiteral("E5.wav")).startsWith("RIFF"));
-    QCOMPARE(Contents(kept), QByteArray("a call never named"));
+    QVERIFY(FileContents(RecordPath + QStringLiteral("E5.wav")).startsWith("RIFF"));
+    QCOMPARE(FileContents(kept), QByteArray("a call never named"));
     QVERIFY(m_folder->dialogs().messages().isEmpty());
 }
 
@@ -179,13 +174,13 @@ void TestConfirmRecording::renameRefused()
                              QStringLiteral("E1.wav:\r\n")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Operation not permitted")), qPrintable(text));
-    QCOMPARE(Contents(RecordTmpFile), QByteArray("this call"));
+    QCOMPARE(FileContents(RecordTmpFile), QByteArray("this call"));
 
     m_folder->dialogs().clear();
     dialToTheEnd();
     const QStringList kept = QDir(RecordPath).entryList({QStringLiteral("未命名录音 *.wav")});
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(Contents(RecordPath + kept.first()), QByteArray("this call"));
+    QCOMPARE(FileContents(RecordPath + kept.first()), QByteArray("this call"));
     QVERIFY(m_window->Monitor_->toPlainText().contains(QStringLiteral("] 上次未命名的录音已另存为: ") + RecordPath +
                                                        kept.first()));
 }
@@ -229,7 +224,7 @@ void TestConfirmRecording::confirmationEndsAManualRecording()
     QVERIFY(!box().isRecording());
     QCOMPARE(Tag(m_window->RecordVoice_), 0);
     QCOMPARE(m_window->RecordVoice_->text(), QStringLiteral("录音"));
-    QVERIFY(Contents(dir.filePath(QStringLiteral("manual.wav"))).startsWith("RIFF"));
+    QVERIFY(FileContents(dir.filePath(QStringLiteral("manual.wav"))).startsWith("RIFF"));
     QVERIFY(m_folder->dialogs().messages().isEmpty());
 }
 
@@ -311,7 +306,7 @@ void TestConfirmRecording::killedAtTheRename()
     m_window = m_folder->startMainWindow();
     QVERIFY(m_window);
     QCOMPARE(m_folder->number(QStringLiteral("select count(*) from _Customer where status=2 and OrderID='E1'")), 1);
-    QCOMPARE(Contents(folder + QStringLiteral("E1.wav")), QByteArray("this call"));
+    QCOMPARE(FileContents(folder + QStringLiteral("E1.wav")), QByteArray("this call"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("E1.wav")});
     QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Mark), QStringLiteral("有"));
     const bool told = m_window->Monitor_->toPlainText().contains(QStringLiteral("] 订单号 E1 的录音已更名为: ") +

@@ -1,6 +1,7 @@
 // A call's recording on a disk that fills: the failed write is remembered with its reason, stopping the
 // recording says so, and the file's header gives the length of what the file holds.
 #include "common/FailingDevice.h"
+#include "common/FileContents.h"
 #include "common/LineAudio.h"
 #include "recordings/RecordingKeep.h"
 #include "telephony/CallRecording.h"
@@ -42,12 +43,6 @@ WavSizes HeaderSizes(const QByteArray& bytes)
     return {at(4), at(40)};
 }
 
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }
 
 class TestWavRecordingLogic : public QObject
@@ -87,7 +82,7 @@ private slots:
         }
         QCOMPARE(failure, samplesKept < qint64(call.size()) ? NoSpace : QString());
         // The header gives exactly what the file holds, and that is the start of the call.
-        const QByteArray bytes = Contents(path);
+        const QByteArray bytes = FileContents(path);
         QCOMPARE(bytes.size(), HeaderBytes + 2 * samplesKept);
         const WavSizes sizes = HeaderSizes(bytes);
         QCOMPARE(qint64(sizes.riff), bytes.size() - 8);
