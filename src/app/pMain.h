@@ -152,39 +152,23 @@ public:
     // Appends a line to the debug memo (app/pMain.cpp).
     void AppendDebug(const QString& line);
 
-    // Controls, by the names the handlers use.
-    QToolBar* ObjectToolbar_ = nullptr;
+    // Controls, by the names the handlers use. These are still reached as members from outside the
+    // window (helpers of the handler files, the screenshot tool, the telephone side's tests); the
+    // others are private below.
     QToolButton* AccountAdmin_ = nullptr;
     QToolButton* ImportDetail_ = nullptr;
     QComboBox* Grouplist_ = nullptr;
-    QComboBox* TrainNumber_ = nullptr;
-    QComboBox* nDate_ = nullptr;
-    QComboBox* nFromStation_ = nullptr;
-    QComboBox* nToStation_ = nullptr;
-
-    QSplitter* Splitter1 = nullptr;
-    QWidget* PanelObject_ = nullptr;
-    QCheckBox* chkSelect = nullptr;
     QComboBox* Status_ = nullptr;
-    QToolButton* PlaySound_ = nullptr;
-    RecordingPlayer* MediaPlayer_ = nullptr;  // made on first use; its tag is the play index
     QLineEdit* Keyword_ = nullptr;
     QPushButton* SourceSearch_ = nullptr;
     ListView* RzListView_ = nullptr;
-    QLabel* PanelDetail_ = nullptr;
     QPlainTextEdit* Debug_ = nullptr;
-
-    QFrame* ProcessPanel_ = nullptr;  // a ProgressPanel
-    QLabel* lblCaption_ = nullptr;
 
     QWidget* PanelRight_ = nullptr;
     QToolButton* Connect_ = nullptr;
-    QToolButton* Tool_ = nullptr;
     QToolButton* RecordVoice_ = nullptr;
 
-    QWidget* PanelDiag_ = nullptr;
     QLineEdit* CodeID_ = nullptr;
-    QAction* CodeIDButton_ = nullptr;
     QLineEdit* Tagname_ = nullptr;
     QToolButton* CALLNUMBER_ = nullptr;
     QLineEdit* Title_ = nullptr;
@@ -212,27 +196,14 @@ public:
     QLineEdit* VShowDigit_ = nullptr;
     QList<QToolButton*> DialKeys;  // row by row: _Num1, RzBmpButton1 .. RzBmpButton11
 
-    QStatusBar* RzStatusBar1 = nullptr;
-    QLabel* VersionStatus_ = nullptr;
     QLabel* StatusTips_ = nullptr;
-    QLabel* Status_TBATips_ = nullptr;
-    QLabel* Status_TBATips_Detail_ = nullptr;
-
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* PopupMenu_ = nullptr;
-    QMenu* PopupMenuTool = nullptr;
 
     QTimer* Timer_ = nullptr;
-    QTimer* TimerPlay_ = nullptr;
     FileDialogOptions OpenDialog_;
     FileDialogOptions SaveDialog_;
     FileDialogOptions SaveDialogVoice_;
 
     SqlQuery MSQueryTmp;
-    SqlQuery MSQueryData;
-
-    QList<QIcon> ImageList16;
-    QList<QIcon> ImageList24;
 
     // The action of a menu item by its name (objectName), null when there is none (app/pMain.cpp).
     QAction* MenuItem(const QString& name) const;
@@ -247,6 +218,35 @@ protected:
 private:
     // The about box (app/pAbout.h), made on first use and kept for the rest of the run.
     class TfrmAbout* frmAbout = nullptr;
+
+    // Controls and parts that only the window's own code touches (tests find controls by their names).
+    QToolBar* ObjectToolbar_ = nullptr;
+    QComboBox* TrainNumber_ = nullptr;
+    QComboBox* nDate_ = nullptr;
+    QComboBox* nFromStation_ = nullptr;
+    QComboBox* nToStation_ = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* PanelObject_ = nullptr;
+    QCheckBox* chkSelect = nullptr;
+    QToolButton* PlaySound_ = nullptr;
+    RecordingPlayer* MediaPlayer_ = nullptr;  // made on first use; its tag is the play index
+    QLabel* PanelDetail_ = nullptr;
+    QFrame* ProcessPanel_ = nullptr;  // a ProgressPanel
+    QLabel* lblCaption_ = nullptr;
+    QToolButton* Tool_ = nullptr;
+    QWidget* PanelDiag_ = nullptr;
+    QAction* CodeIDButton_ = nullptr;
+    QStatusBar* RzStatusBar1 = nullptr;
+    QLabel* VersionStatus_ = nullptr;
+    QLabel* Status_TBATips_ = nullptr;
+    QLabel* Status_TBATips_Detail_ = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* PopupMenu_ = nullptr;
+    QMenu* PopupMenuTool = nullptr;
+    QTimer* TimerPlay_ = nullptr;
+    SqlQuery MSQueryData;
+    QList<QIcon> ImageList16;
+    QList<QIcon> ImageList24;
 
     // Layout (app/MainLayout.cpp, app/MainLayoutRight.cpp, app/MainMenus.cpp).
     void BuildLayout();

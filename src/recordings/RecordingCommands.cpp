@@ -162,6 +162,7 @@ RecordingPlayer* TfrmMain::Player()
 {
     if (!MediaPlayer_) {
         MediaPlayer_ = new RecordingPlayer(this);
+        MediaPlayer_->setObjectName(QStringLiteral("_MediaPlayer"));
         SetTag(MediaPlayer_, -1);
         connect(MediaPlayer_, &RecordingPlayer::notify, this,
                 GuardedSlot(this, [this] { MediaPlayerNotify_(MediaPlayer_); }));

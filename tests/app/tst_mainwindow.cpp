@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/TestFolder.h"
 #include "data/DatabaseCreation.h"
 #include "data/pADOMain.h"
@@ -78,7 +79,7 @@ void TestMainWindow::normalStart()
     QVERIFY(main->windowState().testFlag(Qt::WindowMaximized));
     QCOMPARE(AppVersion, QStringLiteral(VELMORA_VERSION));
     QCOMPARE(main->windowTitle(), QStringLiteral("Velmora V") + AppVersion.left(3));
-    QCOMPARE(main->VersionStatus_->text(), QStringLiteral("版本:") + AppVersion);
+    QCOMPARE(Control<QLabel>(main, "_VersionStatus")->text(), QStringLiteral("版本:") + AppVersion);
     QCOMPARE(AppPath, folder.path());
     QVERIFY(QDir(folder.path() + QStringLiteral("RecordSave")).exists());
     QVERIFY(!UboxOpened);
@@ -138,31 +139,35 @@ void TestMainWindow::ctrlAltIShowsAndHidesTheDebugMemo()
     QVERIFY(main);
     QVERIFY(QTest::qWaitForWindowExposed(main));
     main->activateWindow();
-    main->Keyword_->setFocus();
-    QTRY_VERIFY(main->Keyword_->hasFocus());
-    const int listHeight = main->RzListView_->height();
+    QLineEdit* keyword = Control<QLineEdit>(main, "_Keyword");
+    keyword->setFocus();
+    QTRY_VERIFY(keyword->hasFocus());
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    const int listHeight = rzListView->height();
 
-    QTest::keyClick(main->Keyword_, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
-    QVERIFY(main->Debug_->isVisible());
-    QTRY_VERIFY(main->RzListView_->height() < listHeight);
+    QTest::keyClick(keyword, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QPlainTextEdit* debug = Control<QPlainTextEdit>(main, "_Debug");
+    QVERIFY(debug->isVisible());
+    QTRY_VERIFY(rzListView->height() < listHeight);
     // Other modifiers held as well make no difference.
-    QTest::keyClick(main->Keyword_, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-    QVERIFY(!main->Debug_->isVisible());
-    QTest::keyClick(main->Keyword_, Qt::Key_I, Qt::ControlModifier);
-    QTest::keyClick(main->Keyword_, Qt::Key_I, Qt::AltModifier);
-    QVERIFY(!main->Debug_->isVisible());
+    QTest::keyClick(keyword, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    QVERIFY(!debug->isVisible());
+    QTest::keyClick(keyword, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(keyword, Qt::Key_I, Qt::AltModifier);
+    QVERIFY(!debug->isVisible());
     // From a control that ignores the key, it is seen once, not once per parent.
-    main->RzListView_->setFocus();
-    QTRY_VERIFY(main->RzListView_->hasFocus());
-    QTest::keyClick(main->RzListView_, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
-    QVERIFY(main->Debug_->isVisible());
-    QTest::keyClick(main->RzListView_, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
-    QVERIFY(!main->Debug_->isVisible());
+    rzListView->setFocus();
+    QTRY_VERIFY(rzListView->hasFocus());
+    QTest::keyClick(rzListView, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(debug->isVisible());
+    QTest::keyClick(rzListView, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(!debug->isVisible());
     // The area-code field has handlers of its own for other events; the key still reaches the window.
-    main->CodeID_->setFocus();
-    QTRY_VERIFY(main->CodeID_->hasFocus());
-    QTest::keyClick(main->CodeID_, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
-    QVERIFY(main->Debug_->isVisible());
+    QLineEdit* codeID = Control<QLineEdit>(main, "_CodeID");
+    codeID->setFocus();
+    QTRY_VERIFY(codeID->hasFocus());
+    QTest::keyClick(codeID, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(debug->isVisible());
 }
 
 void TestMainWindow::captions_data()
@@ -255,36 +260,43 @@ void TestMainWindow::initialState()
     TfrmMain* main = startMainWindow(folder);
     QVERIFY(main);
 
-    QVERIFY(!main->Debug_->isVisible());
-    QCOMPARE(main->Debug_->toPlainText(), QStringLiteral("_Debug"));
-    QVERIFY(!main->ProcessPanel_->isVisible());
-    QVERIFY(!main->chkSelect->isChecked());
-    QVERIFY(!main->chkKeyPlaying->isChecked());
-    QVERIFY(main->chkRecord_->isChecked());
-    QCOMPARE(main->Status_->currentText(), QStringLiteral("所有"));
+    QPlainTextEdit* debug = Control<QPlainTextEdit>(main, "_Debug");
+    QVERIFY(!debug->isVisible());
+    QCOMPARE(debug->toPlainText(), QStringLiteral("_Debug"));
+    QVERIFY(!Control<QFrame>(main, "_ProcessPanel")->isVisible());
+    QVERIFY(!Control<QCheckBox>(main, "chkSelect")->isChecked());
+    QVERIFY(!Control<QCheckBox>(main, "chkKeyPlaying")->isChecked());
+    QVERIFY(Control<QCheckBox>(main, "_chkRecord")->isChecked());
+    QComboBox* status = Control<QComboBox>(main, "_Status");
+    QCOMPARE(status->currentText(), QStringLiteral("所有"));
     QStringList statusItems, statusValues;
-    for (int i = 0; i < main->Status_->count(); ++i) {
-        statusItems << main->Status_->itemText(i);
-        statusValues << main->Status_->itemData(i).toString();
+    for (int i = 0; i < status->count(); ++i) {
+        statusItems << status->itemText(i);
+        statusValues << status->itemData(i).toString();
     }
     QCOMPARE(statusItems, (QStringList{"所有", "未处理", "挂起", "已订票"}));
     QCOMPARE(statusValues, (QStringList{"-1", "0", "1", "2"}));
-    QCOMPARE(main->CustomerCountTxt_->value(), 5);
-    QCOMPARE(main->CustomerCountTxt_->minimum(), 1);
-    QCOMPARE(main->CustomerCountTxt_->maximum(), 5);
-    QVERIFY(!main->Timer_->isActive());
-    QCOMPARE(main->Timer_->interval(), 1000);
-    QVERIFY(!main->TimerPlay_->isActive());
-    QCOMPARE(main->TimerPlay_->interval(), 200);
-    QVERIFY(main->Grouplist_->count() == 0 && main->Keyword_->text().isEmpty());
-    QCOMPARE(main->RzListView_->count(), 0);
+    QSpinBox* customerCountTxt = Control<QSpinBox>(main, "_CustomerCountTxt");
+    QCOMPARE(customerCountTxt->value(), 5);
+    QCOMPARE(customerCountTxt->minimum(), 1);
+    QCOMPARE(customerCountTxt->maximum(), 5);
+    QTimer* timer = Control<QTimer>(main, "_Timer");
+    QVERIFY(!timer->isActive());
+    QCOMPARE(timer->interval(), 1000);
+    QTimer* timerPlay = Control<QTimer>(main, "_TimerPlay");
+    QVERIFY(!timerPlay->isActive());
+    QCOMPARE(timerPlay->interval(), 200);
+    QVERIFY(Control<QComboBox>(main, "_Grouplist")->count() == 0 &&
+            Control<QLineEdit>(main, "_Keyword")->text().isEmpty());
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    QCOMPARE(rzListView->count(), 0);
 
     // The passenger list's columns.
     QStringList captions;
     QList<int> widths;
-    for (int i = 0; i < main->RzListView_->model()->columnCount(); ++i) {
-        captions << main->RzListView_->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
-        widths << main->RzListView_->columnWidth(i);
+    for (int i = 0; i < rzListView->model()->columnCount(); ++i) {
+        captions << rzListView->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        widths << rzListView->columnWidth(i);
     }
     QCOMPARE(captions, (QStringList{"状态", "序号", "姓名", "身份证号", "录音", "订单号", "备注", "监控"}));
     QCOMPARE(widths, (QList<int>{80, 40, 80, 120, 30, 90, 100, 40}));
@@ -307,10 +319,10 @@ void TestMainWindow::initialState()
 
     // The main menu, in order.
     QStringList menus;
-    for (QAction* a : main->MainMenu1->actions())
+    for (QAction* a : Control<QMenuBar>(main, "MainMenu1")->actions())
         menus << a->text();
     QCOMPARE(menus, (QStringList{"文件(&F)", "操作", "工具(&T)", "帮助(&H)"}));
-    QCOMPARE(main->Tool_->menu(), main->PopupMenuTool);
+    QCOMPARE(Control<QToolButton>(main, "_Tool")->menu(), Control<QMenu>(main, "PopupMenuTool"));
 
     // Dialog settings.
     QCOMPARE(main->OpenDialog_.defaultExt, QStringLiteral("csv"));
@@ -320,9 +332,10 @@ void TestMainWindow::initialState()
 
     // The right panel starts 418 pixels wide, right of a 4-pixel splitter.
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    QCOMPARE(main->Splitter1->handleWidth(), 4);
-    QCOMPARE(main->Splitter1->widget(1), main->PanelRight_);
-    QCOMPARE(main->Splitter1->sizes().value(1), 418);
+    QSplitter* splitter1 = Control<QSplitter>(main, "Splitter1");
+    QCOMPARE(splitter1->handleWidth(), 4);
+    QCOMPARE(splitter1->widget(1), Control<QWidget>(main, "_PanelRight"));
+    QCOMPARE(splitter1->sizes().value(1), 418);
 }
 
 void TestMainWindow::listTextFitsItsColumn_data()
@@ -347,7 +360,7 @@ void TestMainWindow::listTextFitsItsColumn()
     TestFolder folder;
     TfrmMain* main = StartWith(folder, {{.name = "张伟", .card = card, .status = status}});
     QVERIFY(main);
-    ListView* list = main->RzListView_;
+    ListView* list = Control<ListView>(main, "_RzListView");
     QCOMPARE(list->count(), 1);
     const QModelIndex index = list->model()->index(0, column);
     QStyleOptionViewItem option;
@@ -386,8 +399,8 @@ void TestMainWindow::fitsALaptopScreen()
     QApplication::processEvents();
 
     if (room) {
-        QCOMPARE(main->PanelDiag_->height(), 281);
-        QVERIFY(main->PanleVDiag_->height() >= 407);
+        QCOMPARE(Control<QWidget>(main, "_PanelDiag")->height(), 281);
+        QVERIFY(Control<QWidget>(main, "_PanleVDiag")->height() >= 407);
     }
     // Every control of the right panel lies inside its area, and the areas lie inside the window
     // above the status bar.
@@ -395,23 +408,26 @@ void TestMainWindow::fitsALaptopScreen()
         const QRect r(area->mapTo(within, QPoint(0, 0)), area->size());
         return within->rect().contains(r);
     };
-    const int statusTop = main->RzStatusBar1->geometry().top();
-    QVERIFY(main->RzStatusBar1->isVisible());
-    QCOMPARE(main->RzStatusBar1->geometry().bottom(), height - 1);
-    for (QWidget* area : {main->PanelDiag_, main->PanleVDiag_}) {
+    QStatusBar* rzStatusBar1 = Control<QStatusBar>(main, "RzStatusBar1");
+    const int statusTop = rzStatusBar1->geometry().top();
+    QVERIFY(rzStatusBar1->isVisible());
+    QCOMPARE(rzStatusBar1->geometry().bottom(), height - 1);
+    for (QWidget* area : {Control<QWidget>(main, "_PanelDiag"), Control<QWidget>(main, "_PanleVDiag")}) {
         QVERIFY(area->mapTo(main, QPoint(0, area->height())).y() <= statusTop);
         for (QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (child->isVisible())
                 QVERIFY2(inside(child, area), qPrintable(child->objectName()));
     }
     for (QToolButton* key : main->DialKeys)
-        QVERIFY2(inside(key, main->PanleVDiag_), qPrintable(key->objectName()));
+        QVERIFY2(inside(key, Control<QWidget>(main, "_PanleVDiag")), qPrintable(key->objectName()));
     // Neighbouring rows of the quick-dial window do not overlap.
-    const QList<QWidget*> rows{main->CodeID_,           main->Title_,        main->ShowDigit_,
-                               main->CustomerCountTxt_, main->RzToolButton4, main->InputOrderID_};
+    const QList<QWidget*> rows{
+        Control<QLineEdit>(main, "_CodeID"),         Control<QLineEdit>(main, "_Title"),
+        Control<QPlainTextEdit>(main, "_ShowDigit"), Control<QSpinBox>(main, "_CustomerCountTxt"),
+        Control<QToolButton>(main, "RzToolButton4"), Control<QLineEdit>(main, "_InputOrderID")};
     for (qsizetype i = 1; i < rows.size(); ++i)
         QVERIFY2(rows[i - 1]->geometry().bottom() < rows[i]->geometry().top(), qPrintable(rows[i]->objectName()));
-    QVERIFY(main->Monitor_->height() > 0);
+    QVERIFY(Control<QPlainTextEdit>(main, "_Monitor")->height() > 0);
 }
 
 QTEST_MAIN(TestMainWindow)

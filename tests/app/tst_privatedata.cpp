@@ -4,6 +4,7 @@
 // for the desktop keep the user's own umask.
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/TestFolder.h"
 #include "data/DataFolder.h"
 #include "data/DatabaseCreation.h"
@@ -86,7 +87,7 @@ void TestPrivateData::newDataIsPrivate()
         QVERIFY2(OthersOf(path) == QFileDevice::Permissions(), qPrintable(path));
 
     // A call's recording, in a group folder the box makes.
-    main->Connect_->click();
+    Control<QToolButton>(main, "_Connect")->click();
     QVERIFY(QTest::qWaitFor([] { return UboxHandle == SimulatedUbox::DeviceHandle; }));
     const QString recording = folder.filePath(QStringLiteral("RecordSave/新组/RecordWav.~tmp"));
     QCOMPARE(ubox_record_file(UboxHandle, recording.toUtf8().constData(), 0), 1);
@@ -98,7 +99,7 @@ void TestPrivateData::newDataIsPrivate()
     // An export of the passengers, wherever the user saves it.
     QTemporaryDir elsewhere;
     const QString exported = elsewhere.filePath(QStringLiteral("out.csv"));
-    main->RzListView_->setSelected(0, true);
+    Control<ListView>(main, "_RzListView")->setSelected(0, true);
     folder.dialogs().queueFileName(exported);
     main->MenuItem(QStringLiteral("N20"))->trigger();
     QVERIFY(QFile::exists(exported));

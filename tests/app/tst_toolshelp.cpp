@@ -2,6 +2,7 @@
 #include "app/ToolsHelp.h"
 #include "app/pAbout.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/TestFolder.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
@@ -335,7 +336,7 @@ void TestToolsHelp::aboutBox()
     QSize size;
     const bool leftOpen = showAbout(main, [&](TfrmAbout* box) {
         version = box->lblVersion->text();
-        statusVersion = main->VersionStatus_->text();
+        statusVersion = Control<QLabel>(main, "_VersionStatus")->text();
         contacts = {box->lblHomePage->text(), box->lblEmail->text(), box->lblQQ->text()};
         modal = box->isModal();
         frameless = box->windowFlags().testFlag(Qt::FramelessWindowHint);

@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "areacodes/pSelectFrom.h"
+#include "common/Controls.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
 #include "common/WhenModal.h"
@@ -45,11 +46,12 @@ bool typeAndLeave(TfrmMain* window, const QString& text)
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
         return false;
-    window->CodeID_->setFocus();
-    if (!QTest::qWaitFor([window] { return window->CodeID_->hasFocus(); }))
+    QLineEdit* codeID = Control<QLineEdit>(window, "_CodeID");
+    codeID->setFocus();
+    if (!QTest::qWaitFor([codeID] { return codeID->hasFocus(); }))
         return false;
-    window->CodeID_->setText(text);
-    QTest::keyClick(window->CodeID_, Qt::Key_Tab);
+    codeID->setText(text);
+    QTest::keyClick(codeID, Qt::Key_Tab);
     return true;
 }
 
@@ -60,7 +62,9 @@ struct AreaRow
 
 AreaRow areaRow(const TfrmMain* window)
 {
-    return {window->CodeID_->text(), window->Tagname_->text(), window->CodeID_->toolTip(), window->CALLNUMBER_->text()};
+    QLineEdit* codeID = Control<QLineEdit>(window, "_CodeID");
+    return {codeID->text(), Control<QLineEdit>(window, "_Tagname")->text(), codeID->toolTip(),
+            Control<QToolButton>(window, "_CALLNUMBER")->text()};
 }
 
 QStringList rowCaptions(const ListView* list)
@@ -157,7 +161,7 @@ bool TestBookingLine::start(const QList<TestPassenger>& passengers, bool ownCode
 
 bool TestBookingLine::openBox()
 {
-    m_window->Connect_->click();
+    Control<QToolButton>(m_window, "_Connect")->click();
     const bool found = UboxOpened && QTest::qWaitFor([] { return UboxHandle == Handle; });
     m_folder->dialogs().clear();
     return found;
@@ -180,8 +184,8 @@ QByteArray TestBookingLine::stopRecording()
 void TestBookingLine::oneMatchConfirmsTheCode()
 {
     QVERIFY(start());
-    m_window->Debug_->show();
-    m_window->Debug_->clear();
+    Control<QPlainTextEdit>(m_window, "_Debug")->show();
+    Control<QPlainTextEdit>(m_window, "_Debug")->clear();
     StatementTrace trace;
     QVERIFY(typeAndLeave(m_window, QStringLiteral(" 010 ")));
     const AreaRow row = areaRow(m_window);
@@ -189,10 +193,10 @@ void TestBookingLine::oneMatchConfirmsTheCode()
     QCOMPARE(row.city, QStringLiteral("北京"));
     QCOMPARE(row.confirmed, QStringLiteral("010"));
     QCOMPARE(row.caption, QStringLiteral("直拨010-95105105"));
-    QTRY_VERIFY(m_window->Tagname_->hasFocus());
+    QTRY_VERIFY(Control<QLineEdit>(m_window, "_Tagname")->hasFocus());
     QCOMPARE(trace.on(QStringLiteral("_AreaNumber")).size(), 1);
     // The statement shows in the visible debug memo first.
-    QCOMPARE(m_window->Debug_->toPlainText().split(QLatin1Char('\n')),
+    QCOMPARE(Control<QPlainTextEdit>(m_window, "_Debug")->toPlainText().split(QLatin1Char('\n')),
              (QStringList{"select * from _AreaNumber", "where CodeID like '%010%'", "or Tagname like '%010%'"}));
     QVERIFY(m_folder->dialogs().messages().isEmpty());
 
@@ -200,7 +204,7 @@ void TestBookingLine::oneMatchConfirmsTheCode()
     trace.clear();
     QVERIFY(typeAndLeave(m_window, QStringLiteral("010")));
     QVERIFY(trace.on(QStringLiteral("_AreaNumber")).isEmpty());
-    QCOMPARE(m_window->CALLNUMBER_->text(), QStringLiteral("直拨010-95105105"));
+    QCOMPARE(Control<QToolButton>(m_window, "_CALLNUMBER")->text(), QStringLiteral("直拨010-95105105"));
 }
 
 void TestBookingLine::newDatabaseKnowsTheCode()
@@ -228,15 +232,17 @@ void TestBookingLine::noMatch()
     QFETCH(QString, text);
     QVERIFY(start());
     QVERIFY(typeAndLeave(m_window, QStringLiteral("021")));
-    m_window->Debug_->clear();  // hidden: gets nothing
+    QPlainTextEdit* debug = Control<QPlainTextEdit>(m_window, "_Debug");
+    debug->clear();  // hidden: gets nothing
     QVERIFY(typeAndLeave(m_window, text));
     const auto messages = m_folder->dialogs().messages();
     QCOMPARE(messages.size(), 1);
     QTEST(messages.at(0).text, "message");
     QCOMPARE(messages.at(0).icon, MsgIcon::Warning);
-    QTRY_VERIFY(m_window->CodeID_->hasFocus());
-    QTRY_COMPARE(m_window->CodeID_->selectedText(), text);
-    QVERIFY(m_window->Debug_->toPlainText().isEmpty());
+    QLineEdit* codeID = Control<QLineEdit>(m_window, "_CodeID");
+    QTRY_VERIFY(codeID->hasFocus());
+    QTRY_COMPARE(codeID->selectedText(), text);
+    QVERIFY(debug->toPlainText().isEmpty());
     // The row keeps the code confirmed before.
     const AreaRow row = areaRow(m_window);
     QCOMPARE(row.city, QStringLiteral("上海"));
@@ -273,12 +279,12 @@ void TestBookingLine::knownCodeMissingFromTheTable()
         QCOMPARE(row.city, QStringLiteral("浙江省杭州市"));
         QCOMPARE(row.confirmed, QStringLiteral("0571"));
         QCOMPARE(row.caption, QStringLiteral("直拨0571-95105105"));
-        QTRY_VERIFY(m_window->Tagname_->hasFocus());
+        QTRY_VERIFY(Control<QLineEdit>(m_window, "_Tagname")->hasFocus());
     } else {
         QCOMPARE(StoredAreaCodes(), Codes);
         QCOMPARE(row.confirmed, QStringLiteral("021"));
         QCOMPARE(row.caption, QStringLiteral("直拨021-95105105"));
-        QTRY_COMPARE(m_window->CodeID_->selectedText(), text);
+        QTRY_COMPARE(Control<QLineEdit>(m_window, "_CodeID")->selectedText(), text);
     }
 }
 
@@ -335,11 +341,12 @@ void TestBookingLine::clearingKeepsTheConfirmedCode()
 void TestBookingLine::altToTheMenuBarLooksNothingUp()
 {
     QVERIFY(start());
-    m_window->CodeID_->setFocus();
-    QTRY_VERIFY(m_window->CodeID_->hasFocus());
-    m_window->CodeID_->setText(QStringLiteral("999"));
+    QLineEdit* codeID = Control<QLineEdit>(m_window, "_CodeID");
+    codeID->setFocus();
+    QTRY_VERIFY(codeID->hasFocus());
+    codeID->setText(QStringLiteral("999"));
     StatementTrace trace;
-    QTest::keyClick(m_window->CodeID_, Qt::Key_Alt);
+    QTest::keyClick(codeID, Qt::Key_Alt);
     QTRY_COMPARE(QApplication::focusWidget(), m_window->menuBar());
     QVERIFY(trace.on(QStringLiteral("_AreaNumber")).isEmpty());
     QVERIFY(m_folder->dialogs().messages().isEmpty());
@@ -407,9 +414,9 @@ void TestBookingLine::giveBack()
         }
     });
     if (opener == QLatin1String("button"))
-        m_window->CodeIDButton_->trigger();
+        Control<QAction>(m_window, "_CodeIDButton")->trigger();
     else if (opener == QLatin1String("double click"))
-        QTest::mouseDClick(m_window->CodeID_, Qt::LeftButton);
+        QTest::mouseDClick(Control<QLineEdit>(m_window, "_CodeID"), Qt::LeftButton);
     else
         QVERIFY(typeAndLeave(m_window, QStringLiteral("02")));
     QVERIFY(modal.ran());
@@ -429,10 +436,11 @@ void TestBookingLine::bookingCallOnTheLine()
     QVERIFY(start());
     QVERIFY(openBox());
     QVERIFY(!record().isEmpty());
-    m_window->CALLNUMBER_->click();
+    QToolButton* cALLNUMBER = Control<QToolButton>(m_window, "_CALLNUMBER");
+    cALLNUMBER->click();
     box().advanceLineClock(1000);
     QVERIFY(typeAndLeave(m_window, QStringLiteral("010")));
-    m_window->CALLNUMBER_->click();
+    cALLNUMBER->click();
     QCOMPARE(stopRecording(), QByteArray("9510510501095105105"));
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), 2);
     QVERIFY(m_folder->dialogs().messages().isEmpty());
@@ -450,7 +458,7 @@ void TestBookingLine::bookingCallWithTheBoxClosed()
     QFETCH(bool, yes);
     QVERIFY(start());
     m_folder->dialogs().queueAnswer(yes ? MsgAnswer::Yes : MsgAnswer::No);
-    m_window->CALLNUMBER_->click();
+    Control<QToolButton>(m_window, "_CALLNUMBER")->click();
     QCOMPARE(m_folder->dialogs().messages().at(0).text, QStringLiteral("尚未打开语音盒通讯,是否马上打开?"));
     QCOMPARE(UboxOpened, yes);
     QCOMPARE(box().callCount(UboxOperation::SoftHookOff), 0);
@@ -463,10 +471,11 @@ void TestBookingLine::bookingCallRefusesAFalseCode()
     // Kept by the user, and found as the only match.
     AddAreaCodes(*m_folder, {"0158|手机号段"});
     QVERIFY(typeAndLeave(m_window, QStringLiteral("0158")));
-    QCOMPARE(m_window->CALLNUMBER_->text(), QStringLiteral("直拨0158-95105105"));
+    QToolButton* cALLNUMBER = Control<QToolButton>(m_window, "_CALLNUMBER");
+    QCOMPARE(cALLNUMBER->text(), QStringLiteral("直拨0158-95105105"));
     QVERIFY(openBox());
     QVERIFY(!record().isEmpty());
-    m_window->CALLNUMBER_->click();
+    cALLNUMBER->click();
     const auto messages = m_folder->dialogs().messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(
@@ -483,17 +492,18 @@ void TestBookingLine::tripKeysOnTheLine()
     QVERIFY(start({{"甲", "1"}, {"乙", "2", "", 2}, {"丙", "3"}, {"丁", "4"}}));
     QVERIFY(openBox());
     QVERIFY(!record().isEmpty());
-    m_window->chkKeyPlaying->setChecked(true);
-    const QList<std::pair<QToolButton*, QString>> keys{{m_window->TB0_, "乘客数量"},
-                                                       {m_window->TB1_, "车次"},
-                                                       {m_window->TB2_, "日期"},
-                                                       {m_window->RzToolButton29, "乘车站编号"},
-                                                       {m_window->RzToolButton30, "达到站编号"}};
+    Control<QCheckBox>(m_window, "chkKeyPlaying")->setChecked(true);
+    const QList<std::pair<QToolButton*, QString>> keys{
+        {Control<QToolButton>(m_window, "_TB0"), "乘客数量"},
+        {Control<QToolButton>(m_window, "_TB1"), "车次"},
+        {Control<QToolButton>(m_window, "_TB2"), "日期"},
+        {Control<QToolButton>(m_window, "RzToolButton29"), "乘车站编号"},
+        {Control<QToolButton>(m_window, "RzToolButton30"), "达到站编号"}};
     QStringList loaded;
     for (const auto& [key, title] : keys) {
         key->click();
-        QCOMPARE(m_window->Title_->text(), title);
-        loaded << m_window->ShowDigit_->toPlainText();
+        QCOMPARE(Control<QLineEdit>(m_window, "_Title")->text(), title);
+        loaded << Control<QPlainTextEdit>(m_window, "_ShowDigit")->toPlainText();
         box().advanceLineClock(1000);
     }
     QCOMPARE(loaded, (QStringList{"3", "12", "0115", "3", "17"}));
@@ -533,24 +543,25 @@ void TestBookingLine::tripKeyLoads()
     QFETCH(QString, value);
     QFETCH(QString, loaded);
     QVERIFY(start());
-    QComboBox* control = key == QLatin1String("_TB1")             ? m_window->TrainNumber_
-                         : key == QLatin1String("_TB2")           ? m_window->nDate_
-                         : key == QLatin1String("RzToolButton29") ? m_window->nFromStation_
-                                                                  : m_window->nToStation_;
+    QComboBox* control = key == QLatin1String("_TB1")             ? Control<QComboBox>(m_window, "_TrainNumber")
+                         : key == QLatin1String("_TB2")           ? Control<QComboBox>(m_window, "_nDate")
+                         : key == QLatin1String("RzToolButton29") ? Control<QComboBox>(m_window, "_nFromStation")
+                                                                  : Control<QComboBox>(m_window, "_nToStation");
     control->clear();
     control->addItem(value);
     auto* button = m_window->findChild<QToolButton*>(key);
     QVERIFY(button);
     button->click();
-    QCOMPARE(m_window->Title_->text(), button->text());
-    QCOMPARE(m_window->ShowDigit_->toPlainText(), loaded);
-    QCOMPARE(m_window->ShowDigit_->document()->defaultTextOption().alignment(), Qt::AlignCenter);
-    QCOMPARE(m_window->ShowDigit_->font().pointSize(), 28);
-    QCOMPARE(m_window->ShowDigit_->textCursor().position(), loaded.size());
+    QCOMPARE(Control<QLineEdit>(m_window, "_Title")->text(), button->text());
+    QPlainTextEdit* showDigit = Control<QPlainTextEdit>(m_window, "_ShowDigit");
+    QCOMPARE(showDigit->toPlainText(), loaded);
+    QCOMPARE(showDigit->document()->defaultTextOption().alignment(), Qt::AlignCenter);
+    QCOMPARE(showDigit->font().pointSize(), 28);
+    QCOMPARE(showDigit->textCursor().position(), loaded.size());
     // Without "按键即拨" nothing is dialed; the dial button then sends it, or refuses an empty one.
     QVERIFY(m_folder->dialogs().messages().isEmpty());
     QVERIFY(openBox());
-    m_window->Playing_->click();
+    Control<QToolButton>(m_window, "_Playing")->click();
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), loaded.isEmpty() ? 0 : 1);
     if (loaded.isEmpty())
         QCOMPARE(m_folder->dialogs().messages().value(0).text, QStringLiteral("没有可拨号的号码."));
@@ -578,17 +589,17 @@ void TestBookingLine::passengerCount()
         passengers << TestPassenger{QStringLiteral("乘客"), QStringLiteral("1"), {}, status};
     QVERIFY(start(passengers));
     QVERIFY(openBox());
-    ListView* list = m_window->RzListView_;
+    ListView* list = Control<ListView>(m_window, "_RzListView");
     // Earlier marks go; an earlier selection stays.
     const int last = list->count() - 1;
     list->model()->setChecked(last, true);
     list->setSelected(last, true);
-    m_window->CustomerCountTxt_->setValue(wanted);
-    m_window->chkKeyPlaying->setChecked(true);
-    m_window->TB0_->click();
+    Control<QSpinBox>(m_window, "_CustomerCountTxt")->setValue(wanted);
+    Control<QCheckBox>(m_window, "chkKeyPlaying")->setChecked(true);
+    Control<QToolButton>(m_window, "_TB0")->click();
     QCOMPARE(checkedRows(list), checked);
-    QCOMPARE(m_window->ShowDigit_->toPlainText(), loaded);
-    QCOMPARE(m_window->Title_->text(), QStringLiteral("乘客数量"));
+    QCOMPARE(Control<QPlainTextEdit>(m_window, "_ShowDigit")->toPlainText(), loaded);
+    QCOMPARE(Control<QLineEdit>(m_window, "_Title")->text(), QStringLiteral("乘客数量"));
     QList<int> selected{last};
     if (!checked.isEmpty() && checked.first() != last)
         selected.prepend(checked.first());
@@ -623,21 +634,23 @@ void TestBookingLine::idCardNumber()
     QVERIFY(start({{"甲", "1"}, {"张三", card}}));
     QVERIFY(openBox());
     QVERIFY(!record().isEmpty());
-    m_window->chkKeyPlaying->setChecked(true);
-    ListView* list = m_window->RzListView_;
+    Control<QCheckBox>(m_window, "chkKeyPlaying")->setChecked(true);
+    ListView* list = Control<ListView>(m_window, "_RzListView");
     // Without a selected row nothing happens.
     list->clearSelectionOfRows();
     m_window->RzListViewDblClick_(list);
-    QVERIFY(m_window->Title_->text().isEmpty());
-    QVERIFY(m_window->ShowDigit_->toPlainText().isEmpty());
+    QLineEdit* title = Control<QLineEdit>(m_window, "_Title");
+    QVERIFY(title->text().isEmpty());
+    QPlainTextEdit* showDigit = Control<QPlainTextEdit>(m_window, "_ShowDigit");
+    QVERIFY(showDigit->toPlainText().isEmpty());
 
     const QRect rect = list->visualRect(list->model()->index(1, 2));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    QCOMPARE(m_window->Title_->text(), QStringLiteral("身份证号码 (张三)"));
-    QCOMPARE(m_window->ShowDigit_->toPlainText(), loaded);
-    QCOMPARE(m_window->ShowDigit_->document()->defaultTextOption().alignment(), Qt::AlignLeft);
-    QCOMPARE(m_window->ShowDigit_->font().pointSize(), 18);
-    QCOMPARE(m_window->ShowDigit_->textCursor().position(), loaded.size());
+    QCOMPARE(title->text(), QStringLiteral("身份证号码 (张三)"));
+    QCOMPARE(showDigit->toPlainText(), loaded);
+    QCOMPARE(showDigit->document()->defaultTextOption().alignment(), Qt::AlignLeft);
+    QCOMPARE(showDigit->font().pointSize(), 18);
+    QCOMPARE(showDigit->textCursor().position(), loaded.size());
     QCOMPARE(stopRecording(), loaded.toLatin1());
 }
 

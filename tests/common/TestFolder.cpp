@@ -1,4 +1,5 @@
 #include "common/TestFolder.h"
+#include "common/Controls.h"
 
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
@@ -88,7 +89,8 @@ QStringList MonitorMessages(const TfrmMain* window)
 {
     static const QRegularExpression prefix(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
     QStringList messages;
-    for (QString line : window->Monitor_->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (QString line :
+         Control<QPlainTextEdit>(window, "_Monitor")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (!prefix.match(line).hasMatch())
             return {QStringLiteral("no time prefix: ") + line};
         messages << line.remove(prefix);

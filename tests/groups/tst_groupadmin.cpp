@@ -2,6 +2,7 @@
 
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/TestFolder.h"
 #include "common/WhenModal.h"
 #include "groups/pGroupAdmin.h"
@@ -207,9 +208,11 @@ void TestGroupAdmin::closingReloadsTheMainWindow()
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
     // The user looks at the older group first.
-    main->Grouplist_->setCurrentIndex(1);
-    emit main->Grouplist_->activated(1);
-    QCOMPARE(main->RzListView_->count(), 2);
+    QComboBox* grouplist = Control<QComboBox>(main, "_Grouplist");
+    grouplist->setCurrentIndex(1);
+    emit grouplist->activated(1);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    QCOMPARE(rzListView->count(), 2);
 
     TfrmGroupAdmin* shown = nullptr;
     WhenModal window("TfrmGroupAdmin", [&](QWidget* dialog) {
@@ -222,18 +225,18 @@ void TestGroupAdmin::closingReloadsTheMainWindow()
         }
         frmGroupAdmin->Close_->click();
     });
-    main->AccountAdmin_->click();
+    Control<QToolButton>(main, "_AccountAdmin")->click();
     QVERIFY(window.ran());
     QVERIFY(!window.leftOpen());
 
     QStringList items;
-    for (int i = 0; i < main->Grouplist_->count(); ++i)
-        items << main->Grouplist_->itemText(i);
+    for (int i = 0; i < grouplist->count(); ++i)
+        items << grouplist->itemText(i);
     QCOMPARE(items, selector);
-    QCOMPARE(main->Grouplist_->currentText(), selector.value(0));
-    QCOMPARE(main->TrainNumber_->currentText(), train);
-    QCOMPARE(main->nDate_->currentText(), train.isEmpty() ? QString() : QStringLiteral("0115"));
-    QCOMPARE(main->RzListView_->count(), passengers);
+    QCOMPARE(grouplist->currentText(), selector.value(0));
+    QCOMPARE(Control<QComboBox>(main, "_TrainNumber")->currentText(), train);
+    QCOMPARE(Control<QComboBox>(main, "_nDate")->currentText(), train.isEmpty() ? QString() : QStringLiteral("0115"));
+    QCOMPARE(rzListView->count(), passengers);
     QCOMPARE(RecordPath, folder.path() + recordFolder);
     QCOMPARE(RecordTmpFile, RecordPath + QStringLiteral("RecordWav.~tmp"));
 
@@ -249,7 +252,7 @@ void TestGroupAdmin::closingReloadsTheMainWindow()
     QVERIFY(!again.leftOpen());
     QCOMPARE(frmGroupAdmin, shown);
     QCOMPARE(listed, QStringList{"Delta"} + selector);
-    QCOMPARE(main->Grouplist_->currentText(), QStringLiteral("Delta"));
+    QCOMPARE(grouplist->currentText(), QStringLiteral("Delta"));
 }
 
 void TestGroupAdmin::escapeLeavesTheWindowOpen()
@@ -265,7 +268,7 @@ void TestGroupAdmin::escapeLeavesTheWindowOpen()
         openAfterEscape = dialog->isVisible();
         frmGroupAdmin->Close_->click();
     });
-    main->AccountAdmin_->click();
+    Control<QToolButton>(main, "_AccountAdmin")->click();
     QVERIFY(window.ran());
     QVERIFY(openAfterEscape);
     QVERIFY(!window.leftOpen());

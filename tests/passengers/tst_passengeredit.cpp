@@ -1,6 +1,7 @@
 // Editing one field, setting the status and deleting passengers from the list menu of the main window.
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/TestFolder.h"
 #include "data/SqlQuery.h"
 #include "data/pADOMain.h"
@@ -49,8 +50,9 @@ QStringList database()
 QStringList listRows(const TfrmMain* main)
 {
     QStringList rows;
-    for (int row = 0; row < main->RzListView_->count(); ++row) {
-        const ListItem& item = main->RzListView_->item(row);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    for (int row = 0; row < rzListView->count(); ++row) {
+        const ListItem& item = rzListView->item(row);
         rows << QStringLiteral("%1|%2|%3|")
                         .arg(item.checked ? QStringLiteral("x") : QString())
                         .arg(item.imageIndex)
@@ -79,7 +81,7 @@ QStringList boxesShown(TestFolder& folder)
 void select(TfrmMain* main, const QList<int>& rows)
 {
     for (int row : rows)
-        main->RzListView_->setSelected(row, true);
+        Control<ListView>(main, "_RzListView")->setSelected(row, true);
 }
 
 void trigger(TfrmMain* main, const QString& item)
@@ -162,7 +164,8 @@ void TestPassengerEdit::fieldEdit()
     select(main, {3, 1, 2});
     const QStringList rowsBefore = listRows(main);
     const QStringList databaseBefore = database();
-    const QString before = main->RzListView_->item(1).subItem(subItem);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    const QString before = rzListView->item(1).subItem(subItem);
     folder.dialogs().clear();
     folder.dialogs().queueInput(input);
 
@@ -176,7 +179,7 @@ void TestPassengerEdit::fieldEdit()
     QCOMPARE(requests[0].value, before);
     QCOMPARE(main->MSQueryTmp.lines(), (QStringList{firstLine, QStringLiteral("where uniqid=2")}));
     QCOMPARE(text(QStringLiteral("select ") + column + QStringLiteral(" from _Customer where Uniqid=2")), input);
-    QCOMPARE(main->RzListView_->item(1).subItem(subItem), input);
+    QCOMPARE(rzListView->item(1).subItem(subItem), input);
 
     // Everything else stays: the other rows in the list and in the database.
     QStringList rowsAfter = listRows(main);
@@ -240,8 +243,9 @@ void TestPassengerEdit::withoutSelection()
     QVERIFY(main);
     main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main));
-    main->Keyword_->setFocus();
-    main->RzListView_->model()->setChecked(1, true);
+    Control<QLineEdit>(main, "_Keyword")->setFocus();
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    rzListView->model()->setChecked(1, true);
     const QStringList rowsBefore = listRows(main);
     const QStringList databaseBefore = database();
     folder.dialogs().clear();
@@ -255,7 +259,7 @@ void TestPassengerEdit::withoutSelection()
     QCOMPARE(listRows(main), rowsBefore);
     QCOMPARE(database(), databaseBefore);
     // Only the delete sends the user back to the list.
-    QCOMPARE(main->RzListView_->hasFocus(), item == QLatin1String("N2"));
+    QCOMPARE(rzListView->hasFocus(), item == QLatin1String("N2"));
 }
 
 void TestPassengerEdit::orderEditRenamesTheRecording_data()
@@ -341,14 +345,15 @@ void TestPassengerEdit::orderEditRenamesTheRecording()
     QCOMPARE(QDir(folder.path() + QStringLiteral("RecordSave")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("A")});
     QCOMPARE(text(QStringLiteral("select OrderID from _Customer where Uniqid=1")), storedOrder);
-    QCOMPARE(main->RzListView_->item(0).subItem(4), storedOrder);
-    QCOMPARE(main->RzListView_->item(0).subItem(3), mark);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    QCOMPARE(rzListView->item(0).subItem(4), storedOrder);
+    QCOMPARE(rzListView->item(0).subItem(3), mark);
 
     // The other passenger of the batch keeps the old number, and after a reload finds its recording
     // only while the file still carries that number.
     main->R2Click();
-    QCOMPARE(main->RzListView_->item(0).subItem(3), mark);
-    QCOMPARE(main->RzListView_->item(1).subItem(3),
+    QCOMPARE(rzListView->item(0).subItem(3), mark);
+    QCOMPARE(rzListView->item(1).subItem(3),
              filesAfter.contains(QStringLiteral("E1.wav")) ? QStringLiteral("有") : QStringLiteral("无"));
 }
 
@@ -382,8 +387,9 @@ void TestPassengerEdit::setStatus()
     TfrmMain* main = StartWith(folder, FourPassengers, {QStringLiteral("E1.wav")});
     QVERIFY(main);
     select(main, {0, 1, 2});
-    main->RzListView_->model()->setChecked(0, true);
-    main->RzListView_->model()->setChecked(3, true);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    rzListView->model()->setChecked(0, true);
+    rzListView->model()->setChecked(3, true);
     const QString untouched = listRows(main)[3];
     folder.dialogs().clear();
     folder.dialogs().queueAnswer(MsgAnswer::Yes);
@@ -396,7 +402,7 @@ void TestPassengerEdit::setStatus()
     // The recording mark stays whatever happens to the order number.
     const QStringList marks{QStringLiteral("有"), QStringLiteral("无"), QStringLiteral("无")};
     for (int row = 0; row < 3; ++row) {
-        const ListItem& item = main->RzListView_->item(row);
+        const ListItem& item = rzListView->item(row);
         QCOMPARE(item.caption, caption);
         QCOMPARE(item.imageIndex, stored);
         QVERIFY(!item.checked);
@@ -409,7 +415,7 @@ void TestPassengerEdit::setStatus()
     }
     QCOMPARE(listRows(main)[3], untouched);
     QCOMPARE(database()[3], QStringLiteral("4|赵六|140|E4||2"));
-    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 4 项"));
+    QCOMPARE(Control<QLabel>(main, "_PanelDetail")->text(), QStringLiteral(" 共 4 项"));
     QVERIFY(QFile::exists(groupFolderOf(folder) + QStringLiteral("E1.wav")));
 }
 
@@ -419,7 +425,7 @@ void TestPassengerEdit::statusAnsweredNoChangesNothing()
     TfrmMain* main = StartWith(folder, FourPassengers);
     QVERIFY(main);
     select(main, {0, 2});
-    main->RzListView_->model()->setChecked(0, true);
+    Control<ListView>(main, "_RzListView")->model()->setChecked(0, true);
     const QStringList rowsBefore = listRows(main);
     const QStringList databaseBefore = database();
     folder.dialogs().clear();
@@ -438,23 +444,25 @@ void TestPassengerEdit::rowsOutsideTheFilterStayUntilReload()
     TfrmMain* main = StartWith(folder, FourPassengers);
     QVERIFY(main);
     // The filter shows booked passengers only.
-    main->Status_->setCurrentIndex(3);
-    emit main->Status_->activated(3);
-    QCOMPARE(main->RzListView_->count(), 3);
+    QComboBox* status = Control<QComboBox>(main, "_Status");
+    status->setCurrentIndex(3);
+    emit status->activated(3);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    QCOMPARE(rzListView->count(), 3);
     select(main, {0, 2});
     folder.dialogs().queueAnswer(MsgAnswer::Yes);
 
     trigger(main, QStringLiteral("NSetStatus1"));
 
-    QCOMPARE(main->RzListView_->count(), 3);
-    QCOMPARE(main->RzListView_->item(0).caption, QStringLiteral("挂起"));
-    QCOMPARE(main->RzListView_->item(1).caption, QStringLiteral("已订票"));
-    QCOMPARE(main->RzListView_->item(2).caption, QStringLiteral("挂起"));
-    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 3 项"));
+    QCOMPARE(rzListView->count(), 3);
+    QCOMPARE(rzListView->item(0).caption, QStringLiteral("挂起"));
+    QCOMPARE(rzListView->item(1).caption, QStringLiteral("已订票"));
+    QCOMPARE(rzListView->item(2).caption, QStringLiteral("挂起"));
+    QCOMPARE(Control<QLabel>(main, "_PanelDetail")->text(), QStringLiteral(" 共 3 项"));
 
     trigger(main, QStringLiteral("R2"));
-    QCOMPARE(main->RzListView_->count(), 1);
-    QCOMPARE(main->RzListView_->item(0).subItem(1), QStringLiteral("李四"));
+    QCOMPARE(rzListView->count(), 1);
+    QCOMPARE(rzListView->item(0).subItem(1), QStringLiteral("李四"));
 }
 
 void TestPassengerEdit::deleteRows_data()
@@ -484,8 +492,9 @@ void TestPassengerEdit::deleteRows()
     TestFolder folder;
     TfrmMain* main = StartWith(folder, FourPassengers, {QStringLiteral("E2.wav")});
     QVERIFY(main);
-    main->RzListView_->model()->setChecked(0, true);
-    main->RzListView_->model()->setChecked(3, true);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    rzListView->model()->setChecked(0, true);
+    rzListView->model()->setChecked(3, true);
     select(main, selected);
     folder.dialogs().clear();
     folder.dialogs().queueAnswer(yes ? MsgAnswer::Yes : MsgAnswer::No);
@@ -496,10 +505,10 @@ void TestPassengerEdit::deleteRows()
 
     QStringList listed;
     QStringList listedChecked;
-    for (int row = 0; row < main->RzListView_->count(); ++row) {
-        listed << main->RzListView_->item(row).subItem(1);
-        if (main->RzListView_->item(row).checked)
-            listedChecked << main->RzListView_->item(row).subItem(1);
+    for (int row = 0; row < rzListView->count(); ++row) {
+        listed << rzListView->item(row).subItem(1);
+        if (rzListView->item(row).checked)
+            listedChecked << rzListView->item(row).subItem(1);
     }
     QCOMPARE(listed, names);
     QCOMPARE(listedChecked, checked);
@@ -507,7 +516,7 @@ void TestPassengerEdit::deleteRows()
     for (const QString& row : database())
         stored << row.section(QLatin1Char('|'), 1, 1);
     QCOMPARE(stored, names);
-    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 %1 项").arg(names.size()));
+    QCOMPARE(Control<QLabel>(main, "_PanelDetail")->text(), QStringLiteral(" 共 %1 项").arg(names.size()));
     // Recordings stay on disk.
     QVERIFY(QFile::exists(groupFolderOf(folder) + QStringLiteral("E2.wav")));
 }
@@ -532,10 +541,10 @@ void TestPassengerEdit::databaseErrors()
     trigger(main, QStringLiteral("N2"));
     QCOMPARE(boxesShown(folder).value(1), error);
     QCOMPARE(listRows(main), rowsBefore);
-    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 4 项"));
+    QCOMPARE(Control<QLabel>(main, "_PanelDetail")->text(), QStringLiteral(" 共 4 项"));
 
     // So does the status change: the rows keep what is stored, check marks included.
-    main->RzListView_->model()->setChecked(0, true);
+    Control<ListView>(main, "_RzListView")->model()->setChecked(0, true);
     const QStringList checkedRows = listRows(main);
     folder.dialogs().clear();
     folder.dialogs().queueAnswer(MsgAnswer::Yes);

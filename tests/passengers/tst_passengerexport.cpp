@@ -1,6 +1,7 @@
 // Check marks and selection of the passenger list, and the export of the selected rows to CSV.
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/FailingDevice.h"
 #include "common/FileContents.h"
 #include "common/TestFolder.h"
@@ -29,21 +30,22 @@ const QList<TestPassenger> Passengers{{.name = "张三", .card = "110"},
 QList<int> checkedRows(const TfrmMain* main)
 {
     QList<int> rows;
-    for (int row = 0; row < main->RzListView_->count(); ++row)
-        if (main->RzListView_->item(row).checked)
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    for (int row = 0; row < rzListView->count(); ++row)
+        if (rzListView->item(row).checked)
             rows << row;
     return rows;
 }
 
 QList<int> selectedRows(const TfrmMain* main)
 {
-    return main->RzListView_->selectedRows();
+    return Control<ListView>(main, "_RzListView")->selectedRows();
 }
 
 void setChecks(TfrmMain* main, const QList<int>& rows)
 {
     for (int row : rows)
-        main->RzListView_->model()->setChecked(row, true);
+        Control<ListView>(main, "_RzListView")->model()->setChecked(row, true);
 }
 
 // Records as RFC 4180 reads them: fields split at commas outside double quotes, "" inside quotes for
@@ -146,7 +148,7 @@ void TestCheckMarksAndExport::checkAndSelectCommands()
     QVERIFY(main);
     setChecks(main, {1, 2});
     for (int row : selected)
-        main->RzListView_->setSelected(row, true);
+        Control<ListView>(main, "_RzListView")->setSelected(row, true);
     folder.dialogs().clear();
 
     main->MenuItem(item)->trigger();
@@ -154,7 +156,7 @@ void TestCheckMarksAndExport::checkAndSelectCommands()
     QCOMPARE(checkedRows(main), checked);
     QCOMPARE(selectedRows(main), selectedAfter);
     QVERIFY(folder.dialogs().requests().isEmpty());
-    QVERIFY(!main->chkSelect->isChecked());
+    QVERIFY(!Control<QCheckBox>(main, "chkSelect")->isChecked());
 }
 
 void TestCheckMarksAndExport::checkBoxFollowsOnlyItsOwnClicks()
@@ -163,24 +165,24 @@ void TestCheckMarksAndExport::checkBoxFollowsOnlyItsOwnClicks()
     TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
     const QList<int> all{0, 1, 2, 3};
-    QVERIFY(!main->chkSelect->isChecked());
+    QVERIFY(!Control<QCheckBox>(main, "chkSelect")->isChecked());
 
-    QTest::mouseClick(main->chkSelect, Qt::LeftButton);
-    QVERIFY(main->chkSelect->isChecked());
+    QTest::mouseClick(Control<QCheckBox>(main, "chkSelect"), Qt::LeftButton);
+    QVERIFY(Control<QCheckBox>(main, "chkSelect")->isChecked());
     QCOMPARE(checkedRows(main), all);
 
     // The menu leaves the box as it is; its next click unchecks it and every row.
     main->MenuItem(QStringLiteral("N15"))->trigger();
-    QVERIFY(main->chkSelect->isChecked());
+    QVERIFY(Control<QCheckBox>(main, "chkSelect")->isChecked());
     setChecks(main, {2});
-    QTest::mouseClick(main->chkSelect, Qt::LeftButton);
-    QVERIFY(!main->chkSelect->isChecked());
+    QTest::mouseClick(Control<QCheckBox>(main, "chkSelect"), Qt::LeftButton);
+    QVERIFY(!Control<QCheckBox>(main, "chkSelect")->isChecked());
     QCOMPARE(checkedRows(main), QList<int>{});
 
     // A reload starts without check marks, whatever the box shows.
-    main->chkSelect->click();
+    Control<QCheckBox>(main, "chkSelect")->click();
     main->MenuItem(QStringLiteral("R2"))->trigger();
-    QVERIFY(main->chkSelect->isChecked());
+    QVERIFY(Control<QCheckBox>(main, "chkSelect")->isChecked());
     QCOMPARE(checkedRows(main), QList<int>{});
     QVERIFY(selectedRows(main).isEmpty());
 }
@@ -190,7 +192,8 @@ void TestCheckMarksAndExport::firstCheckedAndBatchRowsAreSelected()
     TestFolder folder;
     TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
-    main->RzListView_->setSelected(0, true);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    rzListView->setSelected(0, true);
     QCOMPARE(main->GetCheckItemIndex(), -1);
     QCOMPARE(selectedRows(main), QList<int>{0});
 
@@ -201,11 +204,11 @@ void TestCheckMarksAndExport::firstCheckedAndBatchRowsAreSelected()
 
     // The batch's current passenger, the first checked row without monitor text: its row is selected and
     // its card number comes without blanks.
-    main->RzListView_->model()->setSubItem(2, PassengerRow::Monitor, QStringLiteral("完成拨号"));
-    main->RzListView_->model()->setSubItem(3, PassengerRow::Card, QStringLiteral(" 140 "));
+    rzListView->model()->setSubItem(2, PassengerRow::Monitor, QStringLiteral("完成拨号"));
+    rzListView->model()->setSubItem(3, PassengerRow::Card, QStringLiteral(" 140 "));
     QCOMPARE(main->GetCardID(), QStringLiteral("140"));
     QCOMPARE(selectedRows(main), (QList<int>{0, 2, 3}));
-    main->RzListView_->model()->setSubItem(3, PassengerRow::Monitor, QStringLiteral("完成拨号"));
+    rzListView->model()->setSubItem(3, PassengerRow::Monitor, QStringLiteral("完成拨号"));
     QCOMPARE(main->GetCardID(), QString());
     QCOMPARE(selectedRows(main), (QList<int>{0, 2, 3}));
 }
@@ -279,9 +282,10 @@ void TestCheckMarksAndExport::exportSelectedRows()
     TestFolder folder;
     TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
-    main->RzListView_->model()->setSubItem(3, 6, QStringLiteral("已拨"));
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    rzListView->model()->setSubItem(3, 6, QStringLiteral("已拨"));
     for (int row : {3, 1, 0})
-        main->RzListView_->setSelected(row, true);
+        rzListView->setSelected(row, true);
     // An existing file is replaced, not appended to.
     const QString path = folder.filePath(QStringLiteral("out.csv"));
     {
@@ -324,11 +328,12 @@ void TestCheckMarksAndExport::exportOfOneRowIsTwoLines()
     TestFolder folder;
     TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
-    main->RzListView_->model()->setItem(0, ListItem{.caption = QStringLiteral("已订票"),
-                                                    .subItems = {"1", "张三", "110", "有", "E1", " 靠窗 ", "", "1"},
-                                                    .imageIndex = 2,
-                                                    .checked = false});
-    main->RzListView_->setSelected(0, true);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    rzListView->model()->setItem(0, ListItem{.caption = QStringLiteral("已订票"),
+                                             .subItems = {"1", "张三", "110", "有", "E1", " 靠窗 ", "", "1"},
+                                             .imageIndex = 2,
+                                             .checked = false});
+    rzListView->setSelected(0, true);
     const QString path = folder.filePath(QStringLiteral("one.csv"));
     folder.dialogs().queueFileName(path);
 
@@ -347,9 +352,9 @@ void TestCheckMarksAndExport::exportOfAFilteredList()
     TestFolder folder;
     TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
-    main->Keyword_->setText(QStringLiteral("李"));
-    QTest::mouseClick(main->SourceSearch_, Qt::LeftButton);
-    QCOMPARE(main->RzListView_->count(), 1);
+    Control<QLineEdit>(main, "_Keyword")->setText(QStringLiteral("李"));
+    QTest::mouseClick(Control<QPushButton>(main, "_SourceSearch"), Qt::LeftButton);
+    QCOMPARE(Control<ListView>(main, "_RzListView")->count(), 1);
     main->MenuItem(QStringLiteral("N13"))->trigger();
     const QString path = folder.filePath(QStringLiteral("filtered.csv"));
     folder.dialogs().queueFileName(path);
@@ -377,7 +382,7 @@ void TestCheckMarksAndExport::exportStops()
     TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
     if (selected)
-        main->RzListView_->setSelected(1, true);
+        Control<ListView>(main, "_RzListView")->setSelected(1, true);
     folder.dialogs().clear();
     folder.dialogs().queueFileName(QString());
 
@@ -410,7 +415,7 @@ void TestCheckMarksAndExport::unwritableTarget()
     TfrmMain* main = StartWith(folder, Passengers);
     QVERIFY(main);
     QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("RecordSave"))));
-    main->RzListView_->setSelected(0, true);
+    Control<ListView>(main, "_RzListView")->setSelected(0, true);
     const QString path = folder.filePath(name);
     folder.dialogs().clear();
     folder.dialogs().queueFileName(path);

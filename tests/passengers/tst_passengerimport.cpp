@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/TestFolder.h"
 #include "common/TextBytes.h"
 #include "data/Connection.h"
@@ -52,8 +53,9 @@ TfrmMain* startOnGroupA(TestFolder& folder)
     TfrmMain* main = folder.startMainWindow();
     if (!main)
         return nullptr;
-    main->Grouplist_->setCurrentIndex(1);
-    emit main->Grouplist_->activated(1);
+    QComboBox* grouplist = Control<QComboBox>(main, "_Grouplist");
+    grouplist->setCurrentIndex(1);
+    emit grouplist->activated(1);
     folder.dialogs().clear();
     return main;
 }
@@ -72,7 +74,7 @@ QStringList storedRows(int group)
 
 QStringList listed(const TfrmMain* main, int subItem)
 {
-    return ListTexts(main->RzListView_, subItem);
+    return ListTexts(Control<ListView>(main, "_RzListView"), subItem);
 }
 
 QStringList names(const QStringList& rows)
@@ -91,7 +93,7 @@ bool import(TestFolder& folder, TfrmMain* main, const QByteArray& file)
         return false;
     folder.dialogs().queueFileName(path);
     folder.dialogs().queueAnswer(MsgAnswer::Yes);
-    main->ImportDetail_->click();
+    Control<QToolButton>(main, "_ImportDetail")->click();
     return true;
 }
 
@@ -223,8 +225,8 @@ void TestPassengerImport::importsEveryDataLine()
     // The list is reloaded, and new passengers are unprocessed.
     QCOMPARE(listed(main, 1), names(rows));
     QCOMPARE(listed(main, -1), QStringList(rows.size(), QStringLiteral("未处理")));
-    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 %1 项").arg(rows.size()));
-    QVERIFY(!main->ProcessPanel_->isVisible());
+    QCOMPARE(Control<QLabel>(main, "_PanelDetail")->text(), QStringLiteral(" 共 %1 项").arg(rows.size()));
+    QVERIFY(!Control<QFrame>(main, "_ProcessPanel")->isVisible());
 }
 
 void TestPassengerImport::windowRepaintsWhileImporting()
@@ -238,15 +240,16 @@ void TestPassengerImport::windowRepaintsWhileImporting()
         text += (i == 3 || i == 100 || i == 300) ? QStringLiteral("\r\n") : QStringLiteral("%1,乘客%1,%1\r\n").arg(i);
     // Painting needs a window on the screen.
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    PaintedTexts painted(main->lblCaption_);
+    QLabel* lblCaption = Control<QLabel>(main, "_lblCaption");
+    PaintedTexts painted(lblCaption);
     // A timer due at once fires only if the import lets events through; it asks the whole window to
     // paint again, as a desktop does when another window moves off it.
     QString progressWhenTimerRan;
     QTimer::singleShot(0, main, [&] {
-        progressWhenTimerRan = main->ProcessPanel_->isVisible() ? main->lblCaption_->text() : QString();
+        progressWhenTimerRan = Control<QFrame>(main, "_ProcessPanel")->isVisible() ? lblCaption->text() : QString();
         main->update();
     });
-    WindowPaints windowPaints(main, main->ProcessPanel_, main->lblCaption_);
+    WindowPaints windowPaints(main, Control<QFrame>(main, "_ProcessPanel"), lblCaption);
 
     QVERIFY(import(folder, main, Gb18030(text)));
 
@@ -322,7 +325,7 @@ void TestPassengerImport::failingLineKeepsTheRowsBeforeIt()
     const QStringList kept = QStringList{"1|张三|110", "2|李四|120"}.mid(0, imported);
     QCOMPARE(storedRows(1), kept);
     QCOMPARE(listed(main, 1), names(kept));
-    QVERIFY(!main->ProcessPanel_->isVisible());
+    QVERIFY(!Control<QFrame>(main, "_ProcessPanel")->isVisible());
     // Committed, not left in an open transaction: another connection sees the rows.
     QVERIFY(!AppConnection().inTransaction());
     Connection other;
@@ -351,16 +354,16 @@ void TestPassengerImport::rowsHiddenByTheFilterAreStored()
     TestFolder folder;
     TfrmMain* main = startOnGroupA(folder);
     QVERIFY(main);
-    main->Status_->setCurrentIndex(status);
-    emit main->Status_->activated(status);
-    main->Keyword_->setText(keyword);
+    Control<QComboBox>(main, "_Status")->setCurrentIndex(status);
+    emit Control<QComboBox>(main, "_Status")->activated(status);
+    Control<QLineEdit>(main, "_Keyword")->setText(keyword);
 
     QVERIFY(import(folder, main, Gb18030(Header + QStringLiteral("\r\n1,张三,110\r\n2,李四,120\r\n3,王五,130\r\n"))));
 
     QCOMPARE(folder.dialogs().messages().last().text, QStringLiteral("导入成功,请确认. 共 3 项"));
     QCOMPARE(storedRows(1), (QStringList{"1|张三|110", "2|李四|120", "3|王五|130"}));
     QCOMPARE(listed(main, 1), shown);
-    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 %1 项").arg(shown.size()));
+    QCOMPARE(Control<QLabel>(main, "_PanelDetail")->text(), QStringLiteral(" 共 %1 项").arg(shown.size()));
 }
 
 void TestPassengerImport::groupCheck_data()
@@ -384,11 +387,12 @@ void TestPassengerImport::groupCheck()
     TestFolder folder;
     TfrmMain* main = selector == QLatin1String("empty") ? folder.startMainWindow() : startOnGroupA(folder);
     QVERIFY(main);
+    QComboBox* grouplist = Control<QComboBox>(main, "_Grouplist");
     if (selector == QLatin1String("none"))
-        main->Grouplist_->setCurrentIndex(-1);
+        grouplist->setCurrentIndex(-1);
     else if (selector != QLatin1String("empty"))
-        main->Grouplist_->setItemData(main->Grouplist_->currentIndex(), selector);
-    main->Keyword_->setFocus();
+        grouplist->setItemData(grouplist->currentIndex(), selector);
+    Control<QLineEdit>(main, "_Keyword")->setFocus();
     folder.dialogs().queueFileName(writeFile(folder, Gb18030(Header + QStringLiteral("\r\n1,张三,110\r\n"))));
     folder.dialogs().queueAnswer(MsgAnswer::Yes);
 
@@ -403,7 +407,7 @@ void TestPassengerImport::groupCheck()
     QCOMPARE(requests[0].text, text);
     if (requests[0].icon == MsgIcon::Warning) {
         QCOMPARE(requests[0].caption, QStringLiteral("提示"));
-        QCOMPARE(main->focusWidget(), main->Grouplist_);
+        QCOMPARE(main->focusWidget(), grouplist);
     }
     QCOMPARE(folder.number(QStringLiteral("select count(*) from _Customer")), 0);
 }
@@ -428,12 +432,12 @@ void TestPassengerImport::cancelOrNoChangesNothing()
     folder.dialogs().queueFileName(cancelAtDialog ? QString() : path);
     folder.dialogs().queueAnswer(MsgAnswer::No);
 
-    main->ImportDetail_->click();
+    Control<QToolButton>(main, "_ImportDetail")->click();
 
     QCOMPARE(folder.dialogs().requests().size(), cancelAtDialog ? 1 : 2);
     QCOMPARE(storedRows(1), QStringList{"9|旧|990"});
-    QCOMPARE(main->RzListView_->count(), 0);
-    QVERIFY(!main->ProcessPanel_->isVisible());
+    QCOMPARE(Control<ListView>(main, "_RzListView")->count(), 0);
+    QVERIFY(!Control<QFrame>(main, "_ProcessPanel")->isVisible());
 }
 
 QTEST_MAIN(TestPassengerImport)

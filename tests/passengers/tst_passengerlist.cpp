@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/TestFolder.h"
 #include "passengers/PassengerList.h"
 #include "platform/pPublic.h"
@@ -26,7 +27,7 @@ void touch(const QString& path)
 
 QStringList column(const TfrmMain* main, int subItem)
 {
-    return ListTexts(main->RzListView_, subItem);
+    return ListTexts(Control<ListView>(main, "_RzListView"), subItem);
 }
 
 void addPassenger(TestFolder& folder, int group, const QString& seq, const QString& name, const QString& card,
@@ -50,14 +51,16 @@ void addPassenger(TestFolder& folder, int group, const QString& seq, const QStri
 // Chooses a group in the selector as the user does.
 void chooseGroup(TfrmMain* main, int index)
 {
-    main->Grouplist_->setCurrentIndex(index);
-    emit main->Grouplist_->activated(index);
+    QComboBox* grouplist = Control<QComboBox>(main, "_Grouplist");
+    grouplist->setCurrentIndex(index);
+    emit grouplist->activated(index);
 }
 
 void chooseStatus(TfrmMain* main, int index)
 {
-    main->Status_->setCurrentIndex(index);
-    emit main->Status_->activated(index);
+    QComboBox* status = Control<QComboBox>(main, "_Status");
+    status->setCurrentIndex(index);
+    emit status->activated(index);
 }
 }
 
@@ -127,28 +130,31 @@ void TestPassengerList::firstShowingListsTheNewestGroup()
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
 
-    QCOMPARE(main->Grouplist_->count(), 2);
-    QCOMPARE(main->Grouplist_->currentText(), QStringLiteral("新组"));
-    QCOMPARE(main->Grouplist_->currentData().toString(), QStringLiteral("2"));
-    QCOMPARE(main->Grouplist_->itemText(1), QStringLiteral("旧组"));  // trimmed
-    QCOMPARE(main->TrainNumber_->currentText(), QStringLiteral("K12"));
-    QCOMPARE(main->nDate_->currentText(), QStringLiteral("0115"));
-    QCOMPARE(main->nDate_->itemText(1), QStringLiteral("0005"));
-    QCOMPARE(main->nFromStation_->currentText(), QStringLiteral("3"));
-    QCOMPARE(main->nToStation_->currentText(), QStringLiteral("17"));
+    QComboBox* grouplist = Control<QComboBox>(main, "_Grouplist");
+    QCOMPARE(grouplist->count(), 2);
+    QCOMPARE(grouplist->currentText(), QStringLiteral("新组"));
+    QCOMPARE(grouplist->currentData().toString(), QStringLiteral("2"));
+    QCOMPARE(grouplist->itemText(1), QStringLiteral("旧组"));  // trimmed
+    QCOMPARE(Control<QComboBox>(main, "_TrainNumber")->currentText(), QStringLiteral("K12"));
+    QComboBox* nDate = Control<QComboBox>(main, "_nDate");
+    QCOMPARE(nDate->currentText(), QStringLiteral("0115"));
+    QCOMPARE(nDate->itemText(1), QStringLiteral("0005"));
+    QCOMPARE(Control<QComboBox>(main, "_nFromStation")->currentText(), QStringLiteral("3"));
+    QCOMPARE(Control<QComboBox>(main, "_nToStation")->currentText(), QStringLiteral("17"));
     QCOMPARE(RecordPath, folder.path() + QStringLiteral("RecordSave/新组/"));
     QCOMPARE(RecordTmpFile, RecordPath + QStringLiteral("RecordWav.~tmp"));
     QVERIFY(!QDir(RecordPath).exists());  // nothing is made until something is recorded
 
     QCOMPARE(column(main, -1), (QStringList{"未处理", "已订票"}));
     QCOMPARE(column(main, 1), (QStringList{"张三", "李四"}));
-    const ListItem& first = main->RzListView_->item(0);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    const ListItem& first = rzListView->item(0);
     QCOMPARE(first.subItems, (QStringList{"1", "张三", "110", "无", "", "", "", "1"}));
-    QCOMPARE(main->RzListView_->item(1).imageIndex, 2);
+    QCOMPARE(rzListView->item(1).imageIndex, 2);
     QVERIFY(!first.checked);
-    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 2 项"));
-    QVERIFY(!main->ProcessPanel_->isVisible());
-    QCOMPARE(main->lblCaption_->text(), QStringLiteral("正在读取数据...(2/2)"));
+    QCOMPARE(Control<QLabel>(main, "_PanelDetail")->text(), QStringLiteral(" 共 2 项"));
+    QVERIFY(!Control<QFrame>(main, "_ProcessPanel")->isVisible());
+    QCOMPARE(Control<QLabel>(main, "_lblCaption")->text(), QStringLiteral("正在读取数据...(2/2)"));
 }
 
 void TestPassengerList::filterAndKeyword_data()
@@ -186,17 +192,17 @@ void TestPassengerList::filterAndKeyword()
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
 
-    main->Keyword_->setText(keyword);
+    Control<QLineEdit>(main, "_Keyword")->setText(keyword);
     if (status != 0) {
         chooseStatus(main, status);
     } else {
         // Enter in the keyword box searches; the key goes on to the box.
         QChar key = QLatin1Char('\r');
-        main->KeywordKeyPress_(main->Keyword_, key);
+        main->KeywordKeyPress_(Control<QLineEdit>(main, "_Keyword"), key);
         QCOMPARE(key, QLatin1Char('\r'));
     }
     QCOMPARE(column(main, 1), names);
-    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 %1 项").arg(names.size()));
+    QCOMPARE(Control<QLabel>(main, "_PanelDetail")->text(), QStringLiteral(" 共 %1 项").arg(names.size()));
 }
 
 void TestPassengerList::recordingMarks()
@@ -231,9 +237,10 @@ void TestPassengerList::unknownStatusCode()
     ShutDown();
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
-    QCOMPARE(main->RzListView_->count(), 1);
-    QCOMPARE(main->RzListView_->item(0).caption, QString());
-    QCOMPARE(main->RzListView_->item(0).imageIndex, 0);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    QCOMPARE(rzListView->count(), 1);
+    QCOMPARE(rzListView->item(0).caption, QString());
+    QCOMPARE(rzListView->item(0).imageIndex, 0);
 }
 
 void TestPassengerList::emptyDatabase()
@@ -241,16 +248,19 @@ void TestPassengerList::emptyDatabase()
     TestFolder folder;
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
-    QCOMPARE(main->Grouplist_->count(), 0);
-    QCOMPARE(main->Grouplist_->currentIndex(), -1);
-    main->RzListView_->model()->addItem(
+    QComboBox* grouplist = Control<QComboBox>(main, "_Grouplist");
+    QCOMPARE(grouplist->count(), 0);
+    QCOMPARE(grouplist->currentIndex(), -1);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    rzListView->model()->addItem(
         ListItem{.caption = QStringLiteral("x"), .subItems = {}, .imageIndex = 0, .checked = false});
-    main->PanelDetail_->setText(QStringLiteral(" 共 9 项"));
+    QLabel* panelDetail = Control<QLabel>(main, "_PanelDetail");
+    panelDetail->setText(QStringLiteral(" 共 9 项"));
     main->R2Click();
-    QCOMPARE(main->RzListView_->count(), 0);
-    QCOMPARE(main->PanelDetail_->text(), QStringLiteral(" 共 9 项"));
-    QVERIFY(!main->ProcessPanel_->isVisible());
-    QCOMPARE(main->TrainNumber_->currentText(), QString());
+    QCOMPARE(rzListView->count(), 0);
+    QCOMPARE(panelDetail->text(), QStringLiteral(" 共 9 项"));
+    QVERIFY(!Control<QFrame>(main, "_ProcessPanel")->isVisible());
+    QCOMPARE(Control<QComboBox>(main, "_TrainNumber")->currentText(), QString());
 }
 
 void TestPassengerList::groupsAtoBtoAFindTheirRecordings()
@@ -265,18 +275,19 @@ void TestPassengerList::groupsAtoBtoAFindTheirRecordings()
     ShutDown();
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
-    QCOMPARE(main->Grouplist_->currentText(), QStringLiteral("B"));
+    QCOMPARE(Control<QComboBox>(main, "_Grouplist")->currentText(), QStringLiteral("B"));
     QCOMPARE(column(main, 3), (QStringList{"无"}));
 
     chooseGroup(main, 1);
     QCOMPARE(RecordPath, folder.path() + QStringLiteral("RecordSave/A/"));
-    QCOMPARE(main->nDate_->currentText(), QStringLiteral("0115"));
+    QComboBox* nDate = Control<QComboBox>(main, "_nDate");
+    QCOMPARE(nDate->currentText(), QStringLiteral("0115"));
     QCOMPARE(column(main, 1), (QStringList{"甲"}));
     QCOMPARE(column(main, 3), (QStringList{"有"}));
 
     chooseGroup(main, 0);
     QCOMPARE(RecordPath, folder.path() + QStringLiteral("RecordSave/B/"));
-    QCOMPARE(main->nDate_->currentText(), QStringLiteral("0302"));
+    QCOMPARE(nDate->currentText(), QStringLiteral("0302"));
     chooseGroup(main, 1);
     QCOMPARE(RecordPath, folder.path() + QStringLiteral("RecordSave/A/"));
     QCOMPARE(RecordTmpFile, folder.path() + QStringLiteral("RecordSave/A/RecordWav.~tmp"));
@@ -294,7 +305,7 @@ void TestPassengerList::hostileGroupNamesStayInsideTheRecordingFolder()
     QVERIFY(main);
     const QString recordings = folder.path() + QStringLiteral("RecordSave/");
     const QStringList expected{"春运 2027", "c%3A%5Cd%2A%3F", "a%2Fb", "..%2Fx", "%2E%2E"};
-    for (int i = 0; i < main->Grouplist_->count(); ++i) {
+    for (int i = 0; i < Control<QComboBox>(main, "_Grouplist")->count(); ++i) {
         chooseGroup(main, i);
         QCOMPARE(RecordPath, recordings + expected[i] + QLatin1Char('/'));
         QCOMPARE(QDir::cleanPath(RecordPath) + QLatin1Char('/'), RecordPath);
@@ -312,10 +323,11 @@ void TestPassengerList::getGroupListAloneMovesNothing()
     QVERIFY(main);
     AddGroup(folder, QStringLiteral("B"));
     const QString before = RecordPath;
-    QSignalSpy activated(main->Grouplist_, &QComboBox::activated);
+    QComboBox* grouplist = Control<QComboBox>(main, "_Grouplist");
+    QSignalSpy activated(grouplist, &QComboBox::activated);
     main->GetGroupList();
-    QCOMPARE(main->Grouplist_->currentText(), QStringLiteral("B"));
-    QCOMPARE(main->TrainNumber_->currentIndex(), 0);
+    QCOMPARE(grouplist->currentText(), QStringLiteral("B"));
+    QCOMPARE(Control<QComboBox>(main, "_TrainNumber")->currentIndex(), 0);
     QCOMPARE(activated.count(), 0);
     QCOMPARE(RecordPath, before);
     QCOMPARE(column(main, 1), (QStringList{"甲"}));
@@ -328,7 +340,8 @@ void TestPassengerList::rowColours()
     QVERIFY(main);
     const QList<QColor> fills{QColor(240, 255, 240), QColor(255, 255, 240), QColor(255, 240, 240),
                               QColor(240, 255, 255), QColor(240, 240, 255), QColor(255, 240, 255)};
-    const QColor normal = main->RzListView_->palette().color(QPalette::Text);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    const QColor normal = rzListView->palette().color(QPalette::Text);
     for (int row = 0; row < 8; ++row) {
         for (bool checked : {false, true}) {
             ListRowColors colors{normal, QColor()};
@@ -338,7 +351,7 @@ void TestPassengerList::rowColours()
         }
     }
     // Through the model: what the list paints.
-    ListModel* model = main->RzListView_->model();
+    ListModel* model = rzListView->model();
     model->addItem(ListItem{.caption = QStringLiteral("a"), .subItems = {}, .imageIndex = 0, .checked = false});
     model->addItem(ListItem{.caption = QStringLiteral("b"), .subItems = {}, .imageIndex = 0, .checked = true});
     QCOMPARE(model->data(model->index(1, 2), Qt::BackgroundRole).value<QColor>(), fills[1]);
@@ -356,9 +369,9 @@ void TestPassengerList::failedLoadLeavesNoProgressPanel()
     QVERIFY(main);
     folder.exec(QStringLiteral("drop table _Customer"));
     folder.dialogs().clear();
-    emit main->SourceSearch_->clicked();
-    QVERIFY(!main->ProcessPanel_->isVisible());
-    QVERIFY(!main->RzListView_->model()->updating());
+    emit Control<QPushButton>(main, "_SourceSearch")->clicked();
+    QVERIFY(!Control<QFrame>(main, "_ProcessPanel")->isVisible());
+    QVERIFY(!Control<ListView>(main, "_RzListView")->model()->updating());
     const auto boxes = folder.dialogs().messages();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, MsgIcon::Error);
@@ -399,10 +412,11 @@ void TestPassengerList::wheelTurnsOnlyAFocusedSelector()
         box->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(box->hasFocus());
     } else {
-        main->Keyword_->setFocus(Qt::OtherFocusReason);
-        QTRY_VERIFY(main->Keyword_->hasFocus());
+        Control<QLineEdit>(main, "_Keyword")->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(Control<QLineEdit>(main, "_Keyword")->hasFocus());
     }
-    main->RzListView_->model()->setChecked(1, true);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    rzListView->model()->setChecked(1, true);
 
     const QPointF centre = QRectF(box->rect()).center();
     QWheelEvent turn(centre, box->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
@@ -412,8 +426,8 @@ void TestPassengerList::wheelTurnsOnlyAFocusedSelector()
     QCOMPARE(box->currentIndex(), focused ? 1 : 0);
     QCOMPARE(box->hasFocus(), focused);
     if (!focused) {
-        QCOMPARE(main->RzListView_->count(), 2);
-        QVERIFY(main->RzListView_->item(1).checked);
+        QCOMPARE(rzListView->count(), 2);
+        QVERIFY(rzListView->item(1).checked);
     }
 }
 

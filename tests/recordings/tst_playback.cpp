@@ -2,6 +2,7 @@
 // simulated voice box.
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/TestFolder.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ControlTag.h"
@@ -43,8 +44,9 @@ bool MakeRecording(const QString& path, int ms)
 QList<bool> Checks(const TfrmMain* window)
 {
     QList<bool> checks;
-    for (int row = 0; row < window->RzListView_->count(); ++row)
-        checks << window->RzListView_->item(row).checked;
+    ListView* rzListView = Control<ListView>(window, "_RzListView");
+    for (int row = 0; row < rzListView->count(); ++row)
+        checks << rzListView->item(row).checked;
     return checks;
 }
 
@@ -90,27 +92,30 @@ bool TestPlayback::start(const QStringList& recorded, int ms)
         if (!MakeRecording(RecordPath + order + QStringLiteral(".wav"), ms))
             return false;
     for (int row = 0; row < 3; ++row)
-        m_window->RzListView_->model()->setChecked(row, true);
-    m_window->Debug_->clear();
+        Control<ListView>(m_window, "_RzListView")->model()->setChecked(row, true);
+    Control<QPlainTextEdit>(m_window, "_Debug")->clear();
     return true;
 }
 
 void TestPlayback::checkedRowsPlayInTurn()
 {
     QVERIFY(start({QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}));
-    m_window->RzListView_->setSelected(2, true);
-    m_window->PlaySound_->click();
-    QCOMPARE(m_window->PlaySound_->text(), QStringLiteral("停止播放"));
-    QCOMPARE(m_window->RzListView_->selectedRows(), QList<int>{0});
-    QCOMPARE(Tag(m_window->MediaPlayer_), 0);
+    ListView* rzListView = Control<ListView>(m_window, "_RzListView");
+    rzListView->setSelected(2, true);
+    QToolButton* playSound = Control<QToolButton>(m_window, "_PlaySound");
+    playSound->click();
+    QCOMPARE(playSound->text(), QStringLiteral("停止播放"));
+    QCOMPARE(rzListView->selectedRows(), QList<int>{0});
+    RecordingPlayer* mediaPlayer = Control<RecordingPlayer>(m_window, "_MediaPlayer");
+    QCOMPARE(Tag(mediaPlayer), 0);
     // Each row is unchecked once its recording has played to its end; the next starts from the timer.
     QTRY_COMPARE_WITH_TIMEOUT(Checks(m_window), (QList<bool>{false, true, true}), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(Checks(m_window), (QList<bool>{false, false, true}), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(Checks(m_window), (QList<bool>{false, false, false}), 10000);
-    QCOMPARE(m_window->PlaySound_->text(), QStringLiteral("开始播放"));
-    QVERIFY(!m_window->TimerPlay_->isActive());
-    QCOMPARE(m_window->MediaPlayer_->mode(), PlayerMode::NotReady);  // closed after the last
-    QCOMPARE(m_window->Debug_->toPlainText().split(QLatin1Char('\n')),
+    QCOMPARE(playSound->text(), QStringLiteral("开始播放"));
+    QVERIFY(!Control<QTimer>(m_window, "_TimerPlay")->isActive());
+    QCOMPARE(mediaPlayer->mode(), PlayerMode::NotReady);  // closed after the last
+    QCOMPARE(Control<QPlainTextEdit>(m_window, "_Debug")->toPlainText().split(QLatin1Char('\n')),
              (QStringList{"mpStopped", "mpStopped", "mpStopped"}));
     QVERIFY(m_folder->dialogs().messages().isEmpty());
 }
@@ -118,32 +123,35 @@ void TestPlayback::checkedRowsPlayInTurn()
 void TestPlayback::missingRecordingEndsTheSequence()
 {
     QVERIFY(start({QStringLiteral("E1"), QStringLiteral("E3")}));
-    m_window->PlaySound_->click();
+    QToolButton* playSound = Control<QToolButton>(m_window, "_PlaySound");
+    playSound->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_folder->dialogs().messages().size(), 1, 10000);
     QCOMPARE(m_folder->dialogs().messages().at(0).text, Missing);
     QCOMPARE(m_folder->dialogs().messages().at(0).icon, MsgIcon::Error);
     QCOMPARE(Checks(m_window), (QList<bool>{false, false, true}));
-    QCOMPARE(m_window->RzListView_->item(1).subItem(PassengerRow::Monitor), Missing);
-    QCOMPARE(m_window->PlaySound_->text(), QStringLiteral("开始播放"));
+    QCOMPARE(Control<ListView>(m_window, "_RzListView")->item(1).subItem(PassengerRow::Monitor), Missing);
+    QCOMPARE(playSound->text(), QStringLiteral("开始播放"));
     // The third does not play until the next click.
     QTest::qWait(500);
     QCOMPARE(Checks(m_window), (QList<bool>{false, false, true}));
-    QCOMPARE(m_window->PlaySound_->text(), QStringLiteral("开始播放"));
+    QCOMPARE(playSound->text(), QStringLiteral("开始播放"));
 }
 
 void TestPlayback::stopDuringTheFirst()
 {
     QVERIFY(start({QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}, 3000));
-    m_window->PlaySound_->click();
-    QTRY_COMPARE(m_window->MediaPlayer_->mode(), PlayerMode::Playing);
-    m_window->PlaySound_->click();
-    QCOMPARE(m_window->PlaySound_->text(), QStringLiteral("播放录音"));
-    QCOMPARE(Tag(m_window->MediaPlayer_), -1);
+    QToolButton* playSound = Control<QToolButton>(m_window, "_PlaySound");
+    playSound->click();
+    RecordingPlayer* mediaPlayer = Control<RecordingPlayer>(m_window, "_MediaPlayer");
+    QTRY_COMPARE(mediaPlayer->mode(), PlayerMode::Playing);
+    playSound->click();
+    QCOMPARE(playSound->text(), QStringLiteral("播放录音"));
+    QCOMPARE(Tag(mediaPlayer), -1);
     QTest::qWait(600);
     QCOMPARE(Checks(m_window), (QList<bool>{true, true, true}));
-    QCOMPARE(m_window->PlaySound_->text(), QStringLiteral("播放录音"));
-    QVERIFY(!m_window->TimerPlay_->isActive());
-    QCOMPARE(m_window->MediaPlayer_->mode(), PlayerMode::NotReady);
+    QCOMPARE(playSound->text(), QStringLiteral("播放录音"));
+    QVERIFY(!Control<QTimer>(m_window, "_TimerPlay")->isActive());
+    QCOMPARE(mediaPlayer->mode(), PlayerMode::NotReady);
 }
 
 void TestPlayback::fileThatIsNotAudio()
@@ -154,7 +162,8 @@ void TestPlayback::fileThatIsNotAudio()
     QVERIFY(notAudio.open(QIODevice::WriteOnly));
     notAudio.write(QByteArray(4096, 'x'));
     notAudio.close();
-    m_window->PlaySound_->click();
+    QToolButton* playSound = Control<QToolButton>(m_window, "_PlaySound");
+    playSound->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_folder->dialogs().messages().size(), 1, 10000);
     const ScriptedDialogs::Request box = m_folder->dialogs().messages().at(0);
     QCOMPARE(box.icon, MsgIcon::Error);
@@ -164,7 +173,7 @@ void TestPlayback::fileThatIsNotAudio()
                                  QStringLiteral("文件可能已损坏、为空或不是录音.")),
              qPrintable(box.text));
     QVERIFY2(box.text.endsWith(QLatin1Char(')')) && box.text.contains(QStringLiteral("\r\n(")), qPrintable(box.text));
-    QCOMPARE(m_window->PlaySound_->text(), QStringLiteral("开始播放"));
+    QCOMPARE(playSound->text(), QStringLiteral("开始播放"));
     QTest::qWait(500);
     QCOMPARE(Checks(m_window), (QList<bool>{true, true, true}));
     QCOMPARE(m_folder->dialogs().messages().size(), 1);
@@ -174,12 +183,13 @@ void TestPlayback::nothingChecked()
 {
     QVERIFY(start({QStringLiteral("E1")}));
     for (int row = 0; row < 3; ++row)
-        m_window->RzListView_->model()->setChecked(row, false);
-    m_window->PlaySound_->click();
+        Control<ListView>(m_window, "_RzListView")->model()->setChecked(row, false);
+    QToolButton* playSound = Control<QToolButton>(m_window, "_PlaySound");
+    playSound->click();
     QCOMPARE(m_folder->dialogs().messages().size(), 1);
     QCOMPARE(m_folder->dialogs().messages().at(0).text, QStringLiteral("请勾选要播放的项"));
     QCOMPARE(m_folder->dialogs().messages().at(0).icon, MsgIcon::Warning);
-    QCOMPARE(m_window->PlaySound_->text(), QStringLiteral("播放录音"));
+    QCOMPARE(playSound->text(), QStringLiteral("播放录音"));
 }
 
 QTEST_MAIN(TestPlayback)

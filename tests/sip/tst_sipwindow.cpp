@@ -4,6 +4,7 @@
 #include "SipPeers.h"
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/FileContents.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
@@ -74,7 +75,8 @@ private slots:
         QVERIFY(registrar.start(600));
         useLine({{Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(registrar.port())},
                  {Text("Sip/Password"), Text("not-the-password")}});
-        main->Connect_->click();
+        QToolButton* connect = Control<QToolButton>(main, "_Connect");
+        connect->click();
         QVERIFY(!UboxOpened);
         // The registrar's reason first, the box's code after it.
         const QString shown = LastMessage(folder);
@@ -82,7 +84,7 @@ private slots:
                      shown.contains(Text("Sip/Password")),
                  qPrintable(shown));
         QVERIFY(!shown.contains(QStringLiteral("成功")));
-        QCOMPARE(main->Connect_->text(), QStringLiteral("打开语音盒通讯"));
+        QCOMPARE(connect->text(), QStringLiteral("打开语音盒通讯"));
     }
 
     // A registrar over TLS whose certificate names another host: the line refuses it before sending
@@ -102,13 +104,14 @@ private slots:
                  {Text("Sip/Password"), RegistrarPassword},
                  {Text("Sip/Transport"), Text("tls")},
                  {Text("Sip/TlsCaFile"), certificates.authority()}});
-        main->Connect_->click();
+        QToolButton* connect = Control<QToolButton>(main, "_Connect");
+        connect->click();
         QVERIFY(!UboxOpened);
         const QString shown = LastMessage(folder);
         QVERIFY2(shown.contains(QStringLiteral("证书未通过检查")) && shown.contains(Text("Sip/TlsCaFile")),
                  qPrintable(shown));
         QCOMPARE(registrar.requests().size(), 0);
-        QCOMPARE(main->Connect_->text(), QStringLiteral("打开语音盒通讯"));
+        QCOMPARE(connect->text(), QStringLiteral("打开语音盒通讯"));
     }
 
     // A quick-dial run whose call does not get through: the monitor says why, nothing after it is listed
@@ -142,13 +145,13 @@ private slots:
         useLine({{Text("Sip/Peer"), Text("127.0.0.1:") + QString::number(port)},
                  {Text("Sip/Transport"), calleeThere ? Text("udp") : Text("tcp")},
                  {Text("Sip/Callable"), Text("^") + CalleeNumber + Text("$")}});
-        main->Connect_->click();
+        Control<QToolButton>(main, "_Connect")->click();
         QVERIFY(UboxOpened);
         QTRY_VERIFY_WITH_TIMEOUT(UboxHandle != 0, 5000);
 
-        main->ShowDigit_->setPlainText(CalleeNumber + Text("{5}1{1}2"));
-        main->Playing_->click();
-        const QString monitor = main->Monitor_->toPlainText();
+        Control<QPlainTextEdit>(main, "_ShowDigit")->setPlainText(CalleeNumber + Text("{5}1{1}2"));
+        Control<QToolButton>(main, "_Playing")->click();
+        const QString monitor = Control<QPlainTextEdit>(main, "_Monitor")->toPlainText();
         QVERIFY2(monitor.contains(QStringLiteral("拨号:") + CalleeNumber), qPrintable(monitor));
         QVERIFY2(monitor.contains(reason), qPrintable(monitor));
         QVERIFY2(!monitor.contains(QStringLiteral("拨号:1")) && !monitor.contains(QStringLiteral("拨号:2")),
@@ -157,8 +160,8 @@ private slots:
 
         // A trip key that would dial at once: the line is idle, so the key is no number to call.
         folder.dialogs().clear();
-        main->chkKeyPlaying->setChecked(true);
-        main->TB1_->click();
+        Control<QCheckBox>(main, "chkKeyPlaying")->setChecked(true);
+        Control<QToolButton>(main, "_TB1")->click();
         const QString shown = LastMessage(folder);
         QVERIFY2(shown.contains(Text("Sip/Callable")), qPrintable(shown));
         QTest::qWait(500);
@@ -176,33 +179,34 @@ private slots:
         QVERIFY(callee.start(true, CalleeNumber, true));
         useLine({{Text("Sip/Peer"), Text("127.0.0.1:") + QString::number(callee.port())},
                  {Text("Sip/Callable"), Text("^") + CalleeNumber + Text("$")}});
-        main->Connect_->click();
+        Control<QToolButton>(main, "_Connect")->click();
         QVERIFY(UboxOpened);
         QTRY_VERIFY_WITH_TIMEOUT(UboxHandle != 0, 5000);
-        main->ShowDigit_->setPlainText(CalleeNumber);
-        main->Playing_->click();
+        Control<QPlainTextEdit>(main, "_ShowDigit")->setPlainText(CalleeNumber);
+        Control<QToolButton>(main, "_Playing")->click();
         QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_ESTABLISHED")), 5000);
         folder.dialogs().clear();
 
         QTemporaryDir dir;
         const QString first = dir.filePath(Text("call.wav"));
         folder.dialogs().queueFileName(first);
-        main->RecordVoice_->click();
-        QCOMPARE(main->RecordVoice_->text(), QStringLiteral("停止"));
+        QToolButton* recordVoice = Control<QToolButton>(main, "_RecordVoice");
+        recordVoice->click();
+        QCOMPARE(recordVoice->text(), QStringLiteral("停止"));
         // The callee says "D" 2.5 s after it answers, then every 3 s.
         QTRY_VERIFY_WITH_TIMEOUT(DecodeDtmf(ReadWav(first).samples).contains('D'), 10000);
         callee.command("hangup");
-        QTRY_COMPARE_WITH_TIMEOUT(main->RecordVoice_->text(), QStringLiteral("录音"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(recordVoice->text(), QStringLiteral("录音"), 5000);
         const qint64 length = qint64(ReadWav(first).samples.size());
         QTest::qWait(1500);
         QCOMPARE(qint64(ReadWav(first).samples.size()), length);
 
         const QString second = dir.filePath(Text("next.wav"));
         folder.dialogs().queueFileName(second);
-        main->RecordVoice_->click();
-        QCOMPARE(main->RecordVoice_->text(), QStringLiteral("停止"));
+        recordVoice->click();
+        QCOMPARE(recordVoice->text(), QStringLiteral("停止"));
         QVERIFY2(folder.dialogs().messages().isEmpty(), qPrintable(LastMessage(folder)));
-        main->RecordVoice_->click();
+        recordVoice->click();
     }
 
     // The road of a booking over SIP: the account registers through the provider's server (the
@@ -225,7 +229,8 @@ private slots:
         TfrmMain* main = folder.startMainWindow();
         QVERIFY(main);
         AddRoadTrip(folder, main);
-        QCOMPARE(main->RzListView_->count(), 2);
+        ListView* rzListView = Control<ListView>(main, "_RzListView");
+        QCOMPARE(rzListView->count(), 2);
 
         const QString bookingLine = Text("01095105105");
         Callee callee;
@@ -241,41 +246,45 @@ private slots:
         Speaker speaker;
         const QByteArray alsa = qgetenv("ALSA_CONFIG_PATH");
         qputenv("ALSA_CONFIG_PATH", QFile::encodeName(speaker.configPath()));
-        main->Connect_->click();
+        QToolButton* connect = Control<QToolButton>(main, "_Connect");
+        connect->click();
         qputenv("ALSA_CONFIG_PATH", alsa);
         QVERIFY2(UboxOpened, qPrintable(LastMessage(folder)));
         QTRY_VERIFY_WITH_TIMEOUT(UboxHandle != 0, 5000);
         QCOMPARE(provider.requests().value(0), Text("REGISTER"));
 
         // The booking line, then the trip keys once its voice has asked for them.
-        main->CodeID_->setText(QStringLiteral("010"));
-        main->CodeIDExit_(main->CodeID_);
-        main->CALLNUMBER_->click();
+        QLineEdit* codeID = Control<QLineEdit>(main, "_CodeID");
+        codeID->setText(QStringLiteral("010"));
+        main->CodeIDExit_(codeID);
+        Control<QToolButton>(main, "_CALLNUMBER")->click();
         QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_ESTABLISHED")), 5000);
         QVERIFY(provider.requests().contains(Text("INVITE")));
         QTest::qWait(3000);
-        main->chkKeyPlaying->setChecked(true);
-        main->CustomerCountTxt_->setValue(5);
-        for (QToolButton* key : {main->TB0_, main->TB1_, main->TB2_, main->RzToolButton29, main->RzToolButton30}) {
+        Control<QCheckBox>(main, "chkKeyPlaying")->setChecked(true);
+        Control<QSpinBox>(main, "_CustomerCountTxt")->setValue(5);
+        for (QToolButton* key : {Control<QToolButton>(main, "_TB0"), Control<QToolButton>(main, "_TB1"),
+                                 Control<QToolButton>(main, "_TB2"), Control<QToolButton>(main, "RzToolButton29"),
+                                 Control<QToolButton>(main, "RzToolButton30")}) {
             QTest::qWait(300);
             key->click();
         }
         QTest::qWait(3000);
 
         // The batch answers for both passengers on its timer and then records the call.
-        main->RzToolButton4->click();
-        QTRY_COMPARE_WITH_TIMEOUT(main->RzListView_->item(1).subItem(PassengerRow::Monitor),
+        Control<QToolButton>(main, "RzToolButton4")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rzListView->item(1).subItem(PassengerRow::Monitor),
                                   QStringLiteral("完成拨号,并开始录音中..."), 90000);
         // The line announces the order number meanwhile.
         QTest::qWait(4000);
-        main->InputOrderID_->setText(QStringLiteral("E20261213"));
-        main->ComfirmOrderID_->click();
+        Control<QLineEdit>(main, "_InputOrderID")->setText(QStringLiteral("E20261213"));
+        Control<QToolButton>(main, "_ComfirmOrderID")->click();
         main->R2Click();
-        QCOMPARE(ListTexts(main->RzListView_, -1), (QStringList{"已订票", "已订票"}));
-        QCOMPARE(ListTexts(main->RzListView_, PassengerRow::Mark), (QStringList{"有", "有"}));
+        QCOMPARE(ListTexts(rzListView, -1), (QStringList{"已订票", "已订票"}));
+        QCOMPARE(ListTexts(rzListView, PassengerRow::Mark), (QStringList{"有", "有"}));
         const Wav recording = ReadWav(RecordPath + QStringLiteral("E20261213.wav"));
         QVERIFY2(DecodeDtmf(recording.samples).contains('D'), DecodeDtmf(recording.samples).constData());
-        main->Connect_->click();
+        connect->click();
         QVERIFY(!UboxOpened);
         QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_CLOSED")), 5000);
 
@@ -358,19 +367,24 @@ private slots:
         config.close();
         const QByteArray before = qgetenv("ALSA_CONFIG_PATH");
         qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config.fileName()));
-        main->Connect_->click();
+        QToolButton* connect = Control<QToolButton>(main, "_Connect");
+        connect->click();
         qputenv("ALSA_CONFIG_PATH", before);
         QVERIFY(UboxOpened);
         QTRY_VERIFY_WITH_TIMEOUT(UboxHandle != 0, 5000);
-        main->ShowDigit_->setPlainText(CalleeNumber);
-        main->Playing_->click();
+        Control<QPlainTextEdit>(main, "_ShowDigit")->setPlainText(CalleeNumber);
+        Control<QToolButton>(main, "_Playing")->click();
         QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_ESTABLISHED")), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(main->Monitor_->toPlainText().contains(QStringLiteral("本机无法播放线路的声音")),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Control<QPlainTextEdit>(main, "_Monitor")->toPlainText().contains(QStringLiteral("本机无法播放线路的声音")),
+            5000);
 
-        main->RzListView_->model()->setChecked(0, true);
-        main->RzToolButton4->click();
-        QVERIFY(main->Timer_->isActive());
+        ListView* rzListView = Control<ListView>(main, "_RzListView");
+        rzListView->model()->setChecked(0, true);
+        QToolButton* rzToolButton4 = Control<QToolButton>(main, "RzToolButton4");
+        rzToolButton4->click();
+        QTimer* timer = Control<QTimer>(main, "_Timer");
+        QVERIFY(timer->isActive());
         folder.dialogs().clear();
         QList<qint64> stacks;
         for (const QString& entry : QDir(Text("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -390,12 +404,12 @@ private slots:
         QVERIFY2(shown.startsWith(QStringLiteral("语音盒线路已断开")) && shown.contains(QStringLiteral("协议栈")),
                  qPrintable(shown));
         QCOMPARE(folder.dialogs().messages().size(), 1);
-        QCOMPARE(main->Connect_->text(), QStringLiteral("打开语音盒通讯"));
-        QVERIFY(!main->Timer_->isActive());
-        QVERIFY2(main->RzListView_->item(0).subItem(PassengerRow::Monitor).contains(QStringLiteral("协议栈")),
-                 qPrintable(main->RzListView_->item(0).subItem(PassengerRow::Monitor)));
+        QCOMPARE(connect->text(), QStringLiteral("打开语音盒通讯"));
+        QVERIFY(!timer->isActive());
+        QVERIFY2(rzListView->item(0).subItem(PassengerRow::Monitor).contains(QStringLiteral("协议栈")),
+                 qPrintable(rzListView->item(0).subItem(PassengerRow::Monitor)));
         // The batch again asks to open the box first: the box is closed (a question unanswered is No).
-        main->RzToolButton4->click();
+        rzToolButton4->click();
         QVERIFY(LastMessage(folder).contains(QStringLiteral("尚未打开语音盒通讯")));
     }
 
@@ -415,17 +429,17 @@ private slots:
         QString offered;
         QTimer::singleShot(1000, main, [&] {
             live = true;
-            shown = main->ProcessPanel_->isVisible();
-            offered = main->Connect_->text();
-            main->Connect_->click();
+            shown = Control<QFrame>(main, "_ProcessPanel")->isVisible();
+            offered = Control<QToolButton>(main, "_Connect")->text();
+            Control<QToolButton>(main, "_Connect")->click();
         });
-        main->Connect_->click();
+        Control<QToolButton>(main, "_Connect")->click();
         QVERIFY(live);
         QVERIFY(shown);
         QCOMPARE(offered, QStringLiteral("取消打开"));
         QVERIFY(!UboxOpened);
-        QVERIFY(!main->ProcessPanel_->isVisible());
-        QCOMPARE(main->Connect_->text(), QStringLiteral("打开语音盒通讯"));
+        QVERIFY(!Control<QFrame>(main, "_ProcessPanel")->isVisible());
+        QCOMPARE(Control<QToolButton>(main, "_Connect")->text(), QStringLiteral("打开语音盒通讯"));
         QCOMPARE(folder.dialogs().messages().size(), 0);
     }
 
