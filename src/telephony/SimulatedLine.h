@@ -91,6 +91,9 @@ public:
     bool needsRunningUpdates() const;
     // Produces the audio up to the current clock time.
     void catchUp();
+    // Where the audio has been produced to: a recording started or stopped now starts or ends here,
+    // which on a running clock is a little before a later now().
+    std::int64_t producedTo() const { return m_rendered; }
 
     // Who answers at the other end, or nobody (nullptr); not owned.
     void setFarEnd(LineFarEnd* farEnd) { m_farEnd = farEnd; }

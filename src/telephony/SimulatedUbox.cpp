@@ -238,7 +238,7 @@ int SimulatedUbox::recordFile(UBOX_HANDLE handle, const char* path, int /*reserv
         return UBOX_ERR_DEVICE_BUSY;
     if (const int code = m_line.startRecording(QString::fromUtf8(path), m_recordingDevice))
         return code;
-    m_practice.recordingStarted(QString::fromUtf8(path), m_line.now());
+    m_practice.recordingStarted(QString::fromUtf8(path), m_line.producedTo());
     m_wake.notify_all();
     // Callers take 1 or more as started.
     return 1;
@@ -249,9 +249,10 @@ int SimulatedUbox::stopRecord(UBOX_HANDLE handle)
     std::lock_guard lock(m_mutex);
     if (const int code = check(UboxOperation::StopRecord, handle))
         return code;
-    if (m_line.isRecording())
-        m_practice.recordingStopped(m_line.now());
+    const bool recording = m_line.isRecording();
     m_recordFault = m_line.stopRecording().toStdString();
+    if (recording)
+        m_practice.recordingStopped(m_line.producedTo());
     return m_recordFault.empty() ? UBOX_SUCCESS : UBOX_ERR_RECORDING_INCOMPLETE;
 }
 

@@ -198,7 +198,10 @@ void TestPracticeRoad::theDefaultLineBooksNobody()
     const qint64 from = lines.at(order).ms - lines.at(started).ms;
     const qint64 to = lines.at(hungUp).ms - lines.at(started).ms;
     QVERIFY(to - from > 3000);
-    QVERIFY(qAbs(qint64(wav.samples.size()) / LineSamplesPerMs - to) <= 1);
+    QVERIFY2(qAbs(qint64(wav.samples.size()) / LineSamplesPerMs - to) <= 1,
+             qPrintable(QStringLiteral("recorded %1 ms, transcript %2 ms")
+                            .arg(qint64(wav.samples.size()) / LineSamplesPerMs)
+                            .arg(to)));
     // Speech has its pauses: most half seconds of the announcement are above the floor, none is loud noise.
     int voiced = 0;
     int halves = 0;
