@@ -1,8 +1,10 @@
 // The road of a booking practised on the simulated booking line, on real timers: from an empty database
 // to the order number the line announces. The user watches the monitor, presses each trip key when the
 // line waits for it, runs the batch, takes the order number from the line and confirms it, which books
-// nobody. Once on the default line at the program's own pace; once on the strict one that drops
-// type-ahead, with the line's clock and the batch's timer both four times as fast.
+// nobody. Once on the default line at the program's own pace (or faster where
+// VELMORA_PRACTICE_ROAD_PACE says so: the sanitizer build, which need not walk it on real time again);
+// once on the strict one that drops type-ahead, with the line's clock and the batch's timer both four
+// times as fast.
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "common/LineAudio.h"
@@ -153,7 +155,8 @@ void TestPracticeRoad::theDefaultLineBooksNobody()
 {
     TestFolder folder;
     TfrmMain* main = nullptr;
-    walk(folder, main, {}, 1);
+    const int pace = qEnvironmentVariableIntValue("VELMORA_PRACTICE_ROAD_PACE");
+    walk(folder, main, {}, pace > 0 ? pace : 1);
     if (QTest::currentTestFailed())
         return;
 
