@@ -23,6 +23,7 @@ void TfrmMain::ConnectClick_(QObject*)
         return;
     }
     LineEndedRecording();
+    HearLine(false);
     m_voiceBox->close();
     m_keysOnLine.dropAll();
     UboxOpened = false;
@@ -58,6 +59,7 @@ void TfrmMain::OpenVoiceBox()
     }
     UboxOpened = true;
     m_keysOnLine.dropAll();
+    HearLine(true);
     SetConnectLook(true);
     if (!m_voiceBox->isPracticeLine()) {
         ShowPracticeBox(false);
@@ -138,6 +140,7 @@ void TfrmMain::ConnectVoiceBoxEvents()
     });
     connect(m_voiceBox, &VoiceBoxLink::dialingComplete, this, [this] { KeysSounded(); });
     FollowPracticeCalls();
+    FollowLineHearing();
     // The simulated line is heard on the desktop's sound output while it sounds.
     new LineSoundPlayer(this);
 }

@@ -1,6 +1,7 @@
 #include "telephony/VoiceBoxLink.h"
 
 #include "platform/pPublic.h"
+#include "telephony/FarEndAudio.h"
 #include "telephony/VoiceBoxTexts.h"
 
 namespace {
@@ -35,6 +36,12 @@ int VoiceBoxLink::open()
 void VoiceBoxLink::close()
 {
     ubox_close();
+    m_ringing = false;
+}
+
+FarEndAudio* VoiceBoxLink::farEndAudio() const
+{
+    return OpenedBoxFarEndAudio();
 }
 
 QString VoiceBoxLink::lastReason() const
@@ -61,6 +68,11 @@ void VoiceBoxLink::handleEvent(const UboxEvent& event)
         const auto line = EventDebugLine(event);
         if (line)
             emit debugLine(*line);
+        if (event.code == UBOX_EVENT_FAR_END_RINGING)
+            m_ringing = true;
+        else if (event.code == UBOX_EVENT_FAR_END_ANSWERED || event.code == UBOX_EVENT_ON_HOOK ||
+                 event.code == UBOX_EVENT_BUSY_TONE || event.code == UBOX_EVENT_DEVICE_REMOVED)
+            m_ringing = false;
         switch (event.code) {
         case UBOX_EVENT_ON_HOOK: emit hungUp(); break;
         case UBOX_EVENT_BUSY_TONE: emit busyTone(); break;
