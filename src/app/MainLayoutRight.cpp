@@ -230,6 +230,8 @@ QWidget* TfrmMain::BuildMonitorAndPad()
     auto* monitorTop = new QHBoxLayout;
     LineActivity_ = new QLabel(MonitorBox_);
     LineActivity_->setObjectName(QStringLiteral("LineActivity"));
+    // What it says never changes the panel's layout.
+    LineActivity_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     monitorTop->addWidget(LineActivity_, 1);
     monitorTop->addWidget(RzToolButton5);
     monitorColumn->addLayout(monitorTop);

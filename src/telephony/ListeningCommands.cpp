@@ -97,22 +97,23 @@ void TfrmMain::LineHeard()
 
 void TfrmMain::ShowLineActivity()
 {
+    // Short texts: the mark shares its row with the monitor's clear button and never widens the panel.
     QString text;
-    QString color;
+    QString color = QStringLiteral("#404040");
+    QString level;
     if (!m_hearing->canHear()) {
         text = m_lineOpen ? QStringLiteral("线路: 听不到") : QStringLiteral("线路: —");
         color = QStringLiteral("gray");
     } else if (m_voiceBox->farEndRinging()) {
         text = QStringLiteral("线路: 振铃");
-        color = QStringLiteral("#404040");
     } else if (LineSpeaksNow()) {
-        const int level = qBound(0, int((m_hearing->state().levelDb + 60) / 10), 6);
-        text = QStringLiteral("线路: 正在说话 ") + QString(level, QChar(0x2588));
+        text = QStringLiteral("线路: 说话");
         color = QStringLiteral("#008000");
+        level = QStringLiteral("%1 dBFS").arg(qRound(m_hearing->state().levelDb));
     } else {
         text = QStringLiteral("线路: 安静");
-        color = QStringLiteral("#404040");
     }
+    LineActivity_->setToolTip(level);
     if (LineActivity_->text() == text)
         return;
     LineActivity_->setText(text);

@@ -114,7 +114,7 @@ void TestListenWindow::aWaitForTheLineEndsWhenItHasFinished()
     QCOMPARE(m_window->LineActivity_->text(), QStringLiteral("线路: 安静"));
     m_window->CALLNUMBER_->click();
     // A key pressed while the greeting is heard is marked; the strict line drops it.
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->LineActivity_->text().startsWith(QStringLiteral("线路: 正在说话")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->LineActivity_->text() == QStringLiteral("线路: 说话"), 10000);
     m_window->DialKeys.at(1)->click();
     QVERIFY(MonitorMessages(m_window).contains(QStringLiteral("按键 2 (提示音期间)")));
 
