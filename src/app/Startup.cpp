@@ -1,19 +1,45 @@
 #include "app/Startup.h"
 
 #include "app/pLoginShow.h"
+#include "areacodes/AreaCodeFill.h"
 #include "data/DataFolder.h"
+#include "data/DatabaseCreation.h"
 #include "data/pADOMain.h"
 #include "platform/AppFolder.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/LibraryLoader.h"
 #include "platform/Memory.h"
+#include "platform/PrivateFiles.h"
 #include "platform/QtDialogs.h"
 #include "platform/pPublic.h"
+#include "recordings/RecordingPaths.h"
+#include "telephony/PracticeLine.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
 
 #include <memory>
 
 namespace {
+// The data folder and what in it holds the user's passengers, private as an older version may not
+// have left them: the database with its journal files, and every folder of recordings and
+// transcripts (a file in a private folder is out of others' reach, whatever its own mode).
+void KeepDataPrivate(const QString& dataFolder)
+{
+    MakePrivate(dataFolder);
+    const QString database = DatabaseFilePath(dataFolder);
+    for (const QString& file : {database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm")})
+        MakePrivate(file);
+    MakePrivate(QFileInfo(database).absolutePath());
+    for (const QString& folder : {RecordingFolder(), PracticeLine::TranscriptFolder()}) {
+        MakePrivate(folder);
+        QDirIterator inside(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (inside.hasNext())
+            MakePrivate(inside.next());
+    }
+}
+
 struct Started
 {
     std::unique_ptr<TfrmLoginShow> splash;
@@ -31,6 +57,7 @@ bool StartUp()
 {
     AppTitle = QStringLiteral("Velmora");
     KeepFreedMemoryForReuse();
+    KeepNewFilesPrivate();
     if (!InstalledDialogs())
         InstallDialogs(std::make_unique<QtDialogs>());
     started().splash = std::make_unique<TfrmLoginShow>();
@@ -44,6 +71,9 @@ bool StartUp()
         // The application folder is fixed as the data module is made.
         AppPath = ApplicationFolder();
         ADOMain->DataModuleCreate();
+        KeepDataPrivate(AppPath);
+        // Every user needs the same public area codes: a new database starts with them.
+        FillAreaCodesOnce(ADOMain->ADOConn);
     } catch (const std::exception& e) {
         // Only the engine's own words can tell of a missing driver; our texts carry paths, which may
         // hold any word at all.

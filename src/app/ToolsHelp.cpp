@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 #include "platform/pPublic.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 QStringList CalculatorPrograms()
@@ -34,6 +35,34 @@ QString NoDriverNeededText()
 QString NoUpdaterText()
 {
     return QStringLiteral("没有安装在线升级程序,无法执行在线升级.");
+}
+
+bool VoiceBoxLibraryNeeded()
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}
+
+QString NoVoiceBoxLibraryNeededText()
+{
+    return QStringLiteral("本程序在此系统上使用自带的语音盒 (模拟语音盒或 SIP 线路),无需安装语音盒动态库.");
+}
+
+QString CannotOpenText(const QUrl& url, bool missing)
+{
+    if (missing)
+        return QStringLiteral("找不到文件:\r\n%1\r\n请重新安装本程序.")
+            .arg(QDir::toNativeSeparators(url.toLocalFile()));
+    if (url.isLocalFile())
+        return QStringLiteral(
+                   "无法打开 %1:\r\n系统中没有可以打开网页的程序 (浏览器). 请安装浏览器, 或用浏览器打开这个文件.")
+            .arg(QDir::toNativeSeparators(url.toLocalFile()));
+    if (url.scheme() == QLatin1String("mailto"))
+        return QStringLiteral("无法写邮件:\r\n系统中没有邮件程序. 请用您的邮箱写信到 %1.").arg(url.path());
+    return QStringLiteral("无法打开网页:\r\n系统中没有浏览器. 网址是 %1").arg(url.toString());
 }
 
 QString VoiceBoxInstallerFile(const QString& programFolder)

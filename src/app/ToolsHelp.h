@@ -20,6 +20,15 @@ QString NoDriverNeededText();
 // Said when the updater is not beside the program: nothing is updated and the program keeps running.
 QString NoUpdaterText();
 
+// Whether this system's voice box needs the vendor's library installed; where it does not (the box is
+// the program's own, simulated or a SIP line), the installer item says so after its question.
+bool VoiceBoxLibraryNeeded();
+QString NoVoiceBoxLibraryNeededText();
+
+// Said when a page, the guide or a mail address cannot be opened: where it is, so that the user can
+// open it by hand. missing: the local file is not there at all.
+QString CannotOpenText(const QUrl& url, bool missing);
+
 // Files that come with the program, in its folder (programFolder ends with "/").
 QString VoiceBoxInstallerFile(const QString& programFolder);
 QString UpdaterFile(const QString& programFolder);

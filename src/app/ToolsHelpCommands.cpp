@@ -14,6 +14,16 @@
 
 namespace {
 const QString Caption = QStringLiteral("提示");
+
+// Hands the url to the desktop; a page that is not there, or a desktop with nothing to open it, is
+// told with where it is.
+void OpenOrTell(QWidget* owner, const QUrl& url)
+{
+    const bool missing = url.isLocalFile() && !QFileInfo::exists(url.toLocalFile());
+    if (!missing && AppShell().openUrl(url))
+        return;
+    ShowMessage(owner, Caption, CannotOpenText(url, missing), MsgIcon::Warning);
+}
 }
 
 void TfrmMain::C1Click(QObject*)
@@ -44,18 +54,22 @@ void TfrmMain::N8Click(QObject*)
 {
     if (!AskYesNo(this, Caption, QStringLiteral("是否要安装语音盒动态库?")))
         return;
+    if (!VoiceBoxLibraryNeeded()) {
+        ShowMessage(this, Caption, NoVoiceBoxLibraryNeededText(), MsgIcon::Information);
+        return;
+    }
     // A missing installer is not reported.
     AppShell().startDetached(VoiceBoxInstallerFile(ProgramFolder()), {});
 }
 
 void TfrmMain::N4Click(QObject*)
 {
-    AppShell().openUrl(GuidePage(ProgramFolder(), QStringLiteral("index.html")));
+    OpenOrTell(this, GuidePage(ProgramFolder(), QStringLiteral("index.html")));
 }
 
 void TfrmMain::K1Click(QObject*)
 {
-    AppShell().openUrl(HomePageUrl(ContactValue(ContactKeys::HomePage), ProgramFolder()));
+    OpenOrTell(this, HomePageUrl(ContactValue(ContactKeys::HomePage), ProgramFolder()));
 }
 
 void TfrmMain::N5Click(QObject*)
@@ -65,7 +79,7 @@ void TfrmMain::N5Click(QObject*)
         ShowMessage(this, Caption, NoFeedbackAddressText(Settings::FilePath()), MsgIcon::Warning);
         return;
     }
-    AppShell().openUrl(FeedbackUrl(address));
+    OpenOrTell(this, FeedbackUrl(address));
 }
 
 void TfrmMain::U1Click(QObject*)

@@ -3,6 +3,8 @@
 #include "data/pADOMain.h"
 #include "platform/AppFolder.h"
 #include "platform/pPublic.h"
+#include "recordings/RecordingKeep.h"
+#include "recordings/RecordingPaths.h"
 #include "telephony/VoiceBoxLink.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/Icons.h"
@@ -67,6 +69,10 @@ void TfrmMain::FormShow()
     // The taskbar shows the window's own caption. (An application display name would be appended by
     // Qt to the caption of every box and window.)
     UboxOpened = false;
+    // A booking stored just before the program last ended may have left its call's recording unnamed.
+    for (const KeptRecording& kept :
+         RelinkMarkedRecordings(RecordingFolder(), [this](const QString& orderId) { return OrderStored(orderId); }))
+        MonitorMessage(kept.message);
     GetGroupList();
     FollowSelectedGroup();
 }

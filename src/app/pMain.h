@@ -265,6 +265,9 @@ private:
     // A trip key (telephony/TripKeyCommands.cpp): loads its dial string under the pressed key's caption
     // and, with "按键即拨", dials it.
     void LoadTripKey(QObject* sender, QToolButton* key, const QString& digits);
+    // A known area code that the typed text names and no row of the area-code table holds: offered to
+    // be added and taken. True when the user took it.
+    bool TakeKnownAreaCode(class AreaCodeRow& row, const struct KnownAreaCode& known);
 
     // The voice box (telephony/VoiceBoxCommands.cpp): the open sequence with its debug lines and boxes,
     // the open-on-demand question, the looks of the connect and record buttons.
@@ -298,12 +301,18 @@ private:
     // AwaitBatchKeys: the next step's ticks start once the send has sounded; StopBatch ends a batch
     // and says why in the row and the monitor; a failed send says so in a box too.
     void PassengerFinished(std::uint64_t send, const QString& digits);
+    // Whether passengers are booked under the order number.
+    bool OrderStored(const QString& orderId);
     void SetBatchRowText(const QString& text);
     void StartBatchTimer();
     void AwaitBatchKeys(std::uint64_t send, const QString& digits);
     void EndBatch();
     void StopBatch(const QString& reason);
     void BatchSendFailed(int result);
+    // The line is gone (the box closed, the device or the SIP line lost): a running batch stops at once
+    // with batchText in its row and the monitor, a quick-dial run dials nothing more, and no wait
+    // holds on for keys that will never sound.
+    void LineWentAway(const QString& batchText);
     void BatchLineEvent(int eventCode);
     void LineEndedQuickDial();
     void SetBatchLock(bool running);

@@ -61,6 +61,37 @@ QString CallDialString(const QString& caption)
     return digits.remove(Direct).remove(QLatin1Char('-'));
 }
 
+QString CallCaptionCode(const QString& caption)
+{
+    if (!caption.startsWith(Direct) || !caption.endsWith(QLatin1Char('-') + BookingLine))
+        return {};
+    return caption.mid(Direct.size(), caption.size() - Direct.size() - BookingLine.size() - 1);
+}
+
+bool IsCodeDigits(const QString& text)
+{
+    return IsNumberText(text) && !text.contains(QLatin1Char('.'));
+}
+
+QString NoMatchText(const QString& text)
+{
+    const QString noMatch = QStringLiteral("没有符合条件的数据");
+    if (!IsCodeDigits(text))
+        return noMatch;
+    return noMatch + QStringLiteral("\r\n") + text + QStringLiteral(" 不是中国的长途区号 (区号如 010、021、0571).");
+}
+
+QString AddKnownCodeQuestion(const QString& code, const QString& city)
+{
+    return QStringLiteral("区号表中没有 %1.\r\n%1 是%2的区号, 是否加入区号表并选用?").arg(code, city);
+}
+
+QString FalseAreaCodeText(const QString& code)
+{
+    return QStringLiteral("区号 %1 不是中国的长途区号, 没有拨号.\r\n请在区号栏中改正区号, 或清空区号直拨95105105.")
+        .arg(code);
+}
+
 std::optional<AreaCodeRefusal> CheckAreaCodeFields(const QString& code, const QString& city)
 {
     if (code.isEmpty())

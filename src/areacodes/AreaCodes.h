@@ -27,6 +27,18 @@ QStringList AreaCodeImportStatement(const QString& line);
 QString CallCaption(const QString& code);
 // The dial string a caption of the booking-line button stands for.
 QString CallDialString(const QString& caption);
+// The area code a caption of the booking-line button dials in front of the booking line; empty for none.
+QString CallCaptionCode(const QString& caption);
+
+// Digits alone, as an area code is written (not empty).
+bool IsCodeDigits(const QString& text);
+// What the area-code field says when no row holds the typed text: digits that are no area code are
+// told so.
+QString NoMatchText(const QString& text);
+// The question that offers a known code missing from the table, to be added and taken.
+QString AddKnownCodeQuestion(const QString& code, const QString& city);
+// Why the booking line is not dialed with a code that is no area code.
+QString FalseAreaCodeText(const QString& code);
 
 // What the editor refuses, in the order it checks, with the field to correct.
 struct AreaCodeRefusal

@@ -170,9 +170,9 @@ void Connection::executeScript(const QString& sql)
     }
 }
 
-void Connection::begin()
+void Connection::begin(Begin kind)
 {
-    executeScript(QStringLiteral("BEGIN"));
+    executeScript(kind == Begin::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }
 
 void Connection::commit()
@@ -191,9 +191,9 @@ bool Connection::inTransaction() const
     return m_db && sqlite3_get_autocommit(m_db.get()) == 0;
 }
 
-Transaction::Transaction(Connection& connection) : m_connection(connection)
+Transaction::Transaction(Connection& connection, Connection::Begin kind) : m_connection(connection)
 {
-    m_connection.begin();
+    m_connection.begin(kind);
 }
 
 Transaction::~Transaction()

@@ -33,8 +33,11 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const { return m_db.get(); }
 
-    // Transactions, for imports that run many statements: see Transaction and CsvImport.
-    void begin();
+    // Transactions, for imports that run many statements: see Transaction and CsvImport. An immediate
+    // one takes the write lock at once (waiting as a statement does), for a read that decides a write
+    // another copy of the program may be about to make too.
+    enum class Begin { Deferred, Immediate };
+    void begin(Begin kind = Begin::Deferred);
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -71,7 +74,7 @@ QString DatabaseFileProblem(const QString& path, bool readable, bool writable);
 class Transaction
 {
 public:
-    explicit Transaction(Connection& connection);
+    explicit Transaction(Connection& connection, Connection::Begin kind = Connection::Begin::Deferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "platform/Errors.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Settings.h"
 
 #include <QDir>
@@ -31,6 +32,9 @@ void CreateDatabaseFile(const QString& path, const QString& password)
         Connection connection;
         connection.create(path, password);
         connection.executeScript(QStringLiteral("BEGIN;") + QString::fromUtf8(SchemaSql()) + QStringLiteral("COMMIT;"));
+        // Made by the build too, under whatever umask it runs with: its user's alone from the start.
+        MakePrivate(path);
+        MakePrivate(QFileInfo(path).absolutePath());
     } catch (...) {
         // Leave no half-made database behind.
         for (const char* suffix : {"", "-wal", "-shm"})

@@ -53,7 +53,7 @@ void TfrmMain::FollowSelectedGroup()
 {
     // Always from the recording folder, never from the previous group's folder.
     RecordPath = GroupRecordFolder(Grouplist_->currentText());
-    RecordTmpFile = RecordPath + QStringLiteral("RecordWav.~tmp");
+    RecordTmpFile = TemporaryRecording(RecordPath);
     RefreshData(Keyword_->text());
 }
 

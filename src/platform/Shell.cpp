@@ -1,5 +1,7 @@
 #include "platform/Shell.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
@@ -8,11 +10,15 @@ namespace {
 class DesktopShell : public Shell
 {
 public:
+    // The desktop's programs keep their user's umask, not the program's private one.
     bool startDetached(const QString& program, const QStringList& arguments) override
     {
-        return QProcess::startDetached(program, arguments);
+        return WithStartingUmask([&] { return QProcess::startDetached(program, arguments); });
     }
-    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl& url) override
+    {
+        return WithStartingUmask([&] { return QDesktopServices::openUrl(url); });
+    }
     void quit() override { QCoreApplication::quit(); }
 };
 
@@ -44,7 +50,7 @@ bool RecordingShell::startDetached(const QString& program, const QStringList& ar
 bool RecordingShell::openUrl(const QUrl& url)
 {
     m_requests << QStringLiteral("open ") + url.toString();
-    return true;
+    return m_opens;
 }
 
 void RecordingShell::quit()

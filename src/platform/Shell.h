@@ -37,7 +37,10 @@ public:
     void quit() override;
 
     const QStringList& requests() const { return m_requests; }
+    // What openUrl answers from now on, as a desktop without a handler for the kind answers false.
+    void setOpens(bool opens) { m_opens = opens; }
 
 private:
     QStringList m_requests;
+    bool m_opens = true;
 };

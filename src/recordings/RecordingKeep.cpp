@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 QString Native(const QString& path)
@@ -44,8 +45,13 @@ KeptRecording KeepConfirmedRecording(const QString& tmpFile, const QString& grou
         const bool taken = QFileInfo::exists(named);
         const QString target = taken ? FreeRecordingFile(groupFolder, orderId) : named;
         if (const QString failure = RenameRecording(tmpFile, target); !failure.isEmpty()) {
-            kept = {tmpFile, failure + QStringLiteral("\r\n录音暂留在原文件中,下次开始录音前将另存并告知."), true};
+            const QString later =
+                MarkedOrder(tmpFile) == orderId
+                    ? QStringLiteral("\r\n录音暂留在原文件中,下次启动或开始录音前将按订单号更名并告知.")
+                    : QStringLiteral("\r\n录音暂留在原文件中,下次开始录音前将另存并告知.");
+            kept = {tmpFile, failure + later, true};
         } else {
+            UnmarkRecording(tmpFile);
             kept.path = target;
             if (taken)
                 kept.message = QStringLiteral("订单号 ") + orderId + QStringLiteral(" 已有录音文件 ") + Native(named) +
@@ -54,6 +60,58 @@ KeptRecording KeepConfirmedRecording(const QString& tmpFile, const QString& grou
     }
     QDir().mkpath(groupFolder);
     return kept;
+}
+
+namespace {
+QString MarkFile(const QString& tmpFile)
+{
+    return tmpFile + QStringLiteral(".order");
+}
+}
+
+bool MarkRecordingOrder(const QString& tmpFile, const QString& orderId)
+{
+    QSaveFile mark(MarkFile(tmpFile));
+    return mark.open(QIODevice::WriteOnly) && mark.write(orderId.toUtf8()) >= 0 && mark.commit();
+}
+
+QString MarkedOrder(const QString& tmpFile)
+{
+    QFile mark(MarkFile(tmpFile));
+    return mark.open(QIODevice::ReadOnly) ? QString::fromUtf8(mark.readAll()) : QString();
+}
+
+void UnmarkRecording(const QString& tmpFile)
+{
+    QFile::remove(MarkFile(tmpFile));
+}
+
+KeptRecording RelinkMarkedRecording(const QString& tmpFile, const std::function<bool(const QString&)>& isStored)
+{
+    const QString orderId = MarkedOrder(tmpFile);
+    if (orderId.isEmpty() || !QFileInfo::exists(tmpFile) || !isStored(orderId)) {
+        UnmarkRecording(tmpFile);
+        return {};
+    }
+    const QString target = FreeRecordingFile(QFileInfo(tmpFile).absolutePath() + QLatin1Char('/'), orderId);
+    if (const QString failure = RenameRecording(tmpFile, target); !failure.isEmpty())
+        return {tmpFile, failure, true};
+    UnmarkRecording(tmpFile);
+    return {target, QStringLiteral("订单号 ") + orderId + QStringLiteral(" 的录音已更名为: ") + Native(target), false};
+}
+
+QList<KeptRecording> RelinkMarkedRecordings(const QString& recordingFolder,
+                                            const std::function<bool(const QString&)>& isStored)
+{
+    QList<KeptRecording> relinked;
+    const QStringList groups = QDir(recordingFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& group : groups) {
+        const QString tmpFile = TemporaryRecording(recordingFolder + group + QLatin1Char('/'));
+        if (QFileInfo::exists(MarkFile(tmpFile)))
+            if (KeptRecording kept = RelinkMarkedRecording(tmpFile, isStored); !kept.path.isEmpty())
+                relinked << kept;
+    }
+    return relinked;
 }
 
 KeptRecording KeepStaleRecording(const QString& tmpFile, const QDateTime& madeAt)

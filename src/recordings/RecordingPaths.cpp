@@ -88,6 +88,11 @@ QString GroupRecordFolder(const QString& groupName)
     return RecordingFolder() + SafePathName(groupName) + QLatin1Char('/');
 }
 
+QString TemporaryRecording(const QString& groupFolder)
+{
+    return groupFolder + QStringLiteral("RecordWav.~tmp");
+}
+
 namespace {
 // The file name of an order number's recording without its ".wav".
 QString RecordingStem(const QString& orderId)

@@ -17,6 +17,9 @@ QString RecordingFolder();
 // The recording folder of a group, with a trailing "/"; the recording folder itself for an empty name.
 QString GroupRecordFolder(const QString& groupName);
 
+// The temporary recording of a batch in a group's recording folder (folder with a trailing "/").
+QString TemporaryRecording(const QString& groupFolder);
+
 // The file name of an order number's recording: its SafePathName and ".wav".
 QString RecordingFileName(const QString& orderId);
 

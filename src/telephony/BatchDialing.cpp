@@ -108,6 +108,17 @@ QString KeysNeverSoundedText()
     return QStringLiteral("拨号未完成,批量拨号已停止");
 }
 
+QString BoxClosedStopText()
+{
+    return QStringLiteral("语音盒已关闭,批量拨号已停止");
+}
+
+QString LineGoneStopText(const QString& reason)
+{
+    const QString text = QStringLiteral("语音盒线路已断开,批量拨号已停止");
+    return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
+}
+
 int NextPendingRow(const ListModel& passengers)
 {
     for (int row = 0; row < passengers.count(); ++row)
@@ -116,11 +127,14 @@ int NextPendingRow(const ListModel& passengers)
     return -1;
 }
 
-BatchRecordingStart StartBatchRecording(UBOX_HANDLE handle, const QString& tmpFile)
+BatchRecordingStart StartBatchRecording(UBOX_HANDLE handle, const QString& tmpFile,
+                                        const std::function<bool(const QString&)>& orderStored)
 {
     const QString failedText = QStringLiteral("录音失败,出现异常错误.Err.");
     try {
-        const KeptRecording stale = KeepStaleRecording(tmpFile);
+        KeptRecording stale = RelinkMarkedRecording(tmpFile, orderStored);
+        if (stale.path.isEmpty())
+            stale = KeepStaleRecording(tmpFile);
         if (stale.failed)
             return {failedText + stale.message, true, {}};
         const int result = ubox_record_file(handle, tmpFile.toUtf8().constData(), 0);
@@ -129,6 +143,12 @@ BatchRecordingStart StartBatchRecording(UBOX_HANDLE handle, const QString& tmpFi
     } catch (const std::exception& error) {
         return {failedText + QString::fromUtf8(error.what()), true, {}};
     }
+}
+
+QString OrderStoredStatement(const QString& orderId)
+{
+    return QStringLiteral("select count(*) from _Customer where status=2 and OrderID='") + SqlEscape(orderId) +
+           QLatin1Char('\'');
 }
 
 QString ConfirmOrderStatement(const QString& orderId, const QString& keys)

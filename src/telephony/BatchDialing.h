@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ListModel;
@@ -69,6 +70,11 @@ QString CardDialString(const QString& card);
 // stop a batch. The far end's busy tone and its hanging up stop it; so do keys that never sound.
 std::optional<QString> BatchStopText(int eventCode);
 QString KeysNeverSoundedText();
+// The box was closed under a running batch.
+QString BoxClosedStopText();
+// The line went away under it (the device removed, the SIP line lost), with the line's reason when it
+// gave one.
+QString LineGoneStopText(const QString& reason);
 
 // The row of the next pending passenger: the first checked row whose monitor text is empty; -1 for none.
 int NextPendingRow(const ListModel& passengers);
@@ -81,9 +87,13 @@ struct BatchRecordingStart
     QString note;         // for the monitor: where an earlier temporary recording was kept
 };
 
-// Starts recording the line into the temporary recording. One left there from before (a call never
-// named) is first kept under a name of its own; when it cannot be moved, nothing is recorded over it.
-BatchRecordingStart StartBatchRecording(UBOX_HANDLE handle, const QString& tmpFile);
+// Starts recording the line into the temporary recording. One left there from before is first named
+// after its order when its booking was stored (orderStored, see RelinkMarkedRecording), else kept
+// under a name of its own (a call never named); when it cannot be moved, nothing is recorded over it.
+BatchRecordingStart StartBatchRecording(UBOX_HANDLE handle, const QString& tmpFile,
+                                        const std::function<bool(const QString&)>& orderStored);
 
 // The statement that books the passengers with the keys (joined by ",") under an order number.
 QString ConfirmOrderStatement(const QString& orderId, const QString& keys);
+// The statement that counts the passengers booked under an order number.
+QString OrderStoredStatement(const QString& orderId);

@@ -16,7 +16,7 @@ int SendDialString(UBOX_HANDLE handle, const QString& digits, const DialPause& p
     return ubox_send_dtmf(handle, digits.toUtf8().constData());
 }
 
-int KeysSoundDeadlineMs(const QString& digits)
+int KeysSoundDeadlineMs(const QString& digits, int keyPeriodMs)
 {
     static const QString keys = QStringLiteral("0123456789*#ABCD");
     qsizetype count = 0;
@@ -24,5 +24,6 @@ int KeysSoundDeadlineMs(const QString& digits)
         if (keys.contains(c))
             ++count;
     // Beyond a few hundred keys the wait is as good as endless; keep it within the timers' range.
-    return int(qMin<qint64>(KeysSoundMarginMs + qint64(count) * KeySoundAllowanceMs, 24 * 3600 * 1000));
+    const qint64 perKey = qint64(qMax(keyPeriodMs, 0)) + KeySoundSlackMs;
+    return int(qMin<qint64>(KeysSoundMarginMs + qint64(count) * perKey, 24 * 3600 * 1000));
 }

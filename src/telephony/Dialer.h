@@ -48,9 +48,9 @@ private:
     std::uint64_t m_sounded = 0;
 };
 
-// How long keys may take to sound before their event 28 is given up: a generous allowance per key
-// (a telephone event takes about a quarter of a second, a simulated tone a fifth) and a margin for
-// keys queued before them.
-inline constexpr int KeySoundAllowanceMs = 1000;
+// How long keys may take to sound before their event 28 is given up: the line's own period for each key
+// (ubox_get_key_period: a simulated tone and gap, a SIP telephone event or in-band tone) with a slack
+// for the timers' jitter, and a margin for keys queued before them.
+inline constexpr int KeySoundSlackMs = 800;
 inline constexpr int KeysSoundMarginMs = 3000;
-int KeysSoundDeadlineMs(const QString& digits);
+int KeysSoundDeadlineMs(const QString& digits, int keyPeriodMs);

@@ -50,7 +50,8 @@ public:
     void dial(const QString& digits) override { m_window.CallNumber(digits, -1); }
     void waitForKeys(const QString& digits) override
     {
-        m_window.WaitForKeysOnLine(m_window.m_keysOnLine.lastSent(), KeysSoundDeadlineMs(digits));
+        m_window.WaitForKeysOnLine(m_window.m_keysOnLine.lastSent(),
+                                   KeysSoundDeadlineMs(digits, ubox_get_key_period()));
     }
     // The line ending the call ends the wait early; the stop button lets it run out.
     void wait(int ms) override

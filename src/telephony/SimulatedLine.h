@@ -57,6 +57,7 @@ public:
 
     // Tone and gap of each key, for the keys sent from now on.
     void setToneTiming(int onMs, int offMs);
+    int keyPeriodMs() const { return m_onMs + m_offMs; }
     // Queues the keys of text; other characters are passed over. Returns how many keys were queued.
     // The send has sounded when the tone of its last key has ended (a send without keys: when the
     // keys before it have).

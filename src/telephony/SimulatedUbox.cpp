@@ -426,6 +426,12 @@ void SimulatedUbox::setLineState(int lineState)
     m_lineState = lineState;
 }
 
+int SimulatedUbox::keyPeriodMs()
+{
+    std::lock_guard lock(m_mutex);
+    return m_line.keyPeriodMs();
+}
+
 void SimulatedUbox::setToneTiming(int onMs, int offMs)
 {
     std::lock_guard lock(m_mutex);

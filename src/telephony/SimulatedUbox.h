@@ -62,6 +62,7 @@ public:
     int recordFile(UBOX_HANDLE handle, const char* path, int reserved) override;
     int stopRecord(UBOX_HANDLE handle) override;
     std::string recordFault(UBOX_HANDLE handle) override;
+    int keyPeriodMs() override;
     // Its calls reach only the practice line; without it (a test's stand-in for a telephone line on
     // which nobody answers) the box is taken for one on a telephone line.
     int lineKind() override;

@@ -69,10 +69,10 @@ int SipLineState::availability() const
     }
 }
 
-int SipLineState::keyPeriodMs() const
+int SipLineState::keyPeriodMs(const Rules& rules)
 {
-    const int period = m_rules.toneOnMs + m_rules.toneOffMs;
-    return m_rules.inbandDtmf ? period : std::max(period, TelephoneEventMinPeriodMs);
+    const int period = rules.toneOnMs + rules.toneOffMs;
+    return rules.inbandDtmf ? period : std::max(period, TelephoneEventMinPeriodMs);
 }
 
 SipLineState::Actions SipLineState::opened(bool peerToPeer, qint64 now)
@@ -318,7 +318,7 @@ SipLineState::Actions SipLineState::tick(qint64 now)
     Actions actions;
     if (m_state != State::Talking)
         return finish(actions, now);
-    const int period = keyPeriodMs();
+    const int period = keyPeriodMs(m_rules);
     // Each send goes out after those still sounding, at the time it was given.
     while (!m_pending.empty() && now >= std::max(m_keysEndMs, m_pending.front().givenAtMs)) {
         const QString keys = m_pending.front().keys;

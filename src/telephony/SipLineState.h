@@ -82,6 +82,10 @@ public:
     static constexpr qint64 SourceRenewMs = 20000;
     static constexpr qint64 SourceCheckMs = 1000;
 
+    // How long one key takes on the line under the rules: tone and gap, and for a telephone event at
+    // least TelephoneEventMinPeriodMs.
+    static int keyPeriodMs(const Rules& rules);
+
     SipLineState() : SipLineState(Rules{}) {}
     explicit SipLineState(Rules rules);
 
@@ -131,7 +135,6 @@ private:
 
     void enter(State next);
     bool inCall() const { return m_state == State::Calling || m_state == State::Talking; }
-    int keyPeriodMs() const;
     void endCall(Actions& actions);
     Actions finish(Actions actions, qint64 now) const;
 

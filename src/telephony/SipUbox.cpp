@@ -53,6 +53,7 @@ int SipUbox::open(UboxEventFunction eventFunction, int /*reserved*/)
                 .toUtf8();
         return code;
     }
+    m_keyPeriodMs = SipLineState::keyPeriodMs({settings.inbandDtmf, settings.toneOnMs, settings.toneOffMs});
 
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("SIP line"));
@@ -106,6 +107,12 @@ int SipUbox::onLine(UBOX_HANDLE handle, bool needsLine, F&& operation)
         m_lastReason = m_agent->lastReason().toUtf8();
         return code;
     });
+}
+
+int SipUbox::keyPeriodMs()
+{
+    std::lock_guard lock(m_mutex);
+    return m_keyPeriodMs;
 }
 
 QByteArray SipUbox::lastReason()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "telephony/SipLineState.h"
 #include "telephony/UboxBackend.h"
 
 #include <mutex>
@@ -40,6 +41,7 @@ public:
     int recordFile(UBOX_HANDLE handle, const char* path, int reserved) override;
     int stopRecord(UBOX_HANDLE handle) override;
     QByteArray lastReason() override;
+    int keyPeriodMs() override;
 
 private:
     SipUbox() = default;
@@ -54,4 +56,5 @@ private:
     QThread* m_thread = nullptr;
     BaresipAgent* m_agent = nullptr;
     QByteArray m_lastReason;  // of the last operation that failed, kept after the agent has gone
+    int m_keyPeriodMs = SipLineState::keyPeriodMs({});  // under the settings of the last open
 };

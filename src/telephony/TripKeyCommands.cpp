@@ -1,8 +1,11 @@
 // The booking-line call with its area code, the area-code field and its directory, the trip keys and
 // the ID-card number of one passenger.
 #include "app/pMain.h"
+#include "areacodes/AreaCodeLibrary.h"
 #include "areacodes/AreaCodes.h"
 #include "areacodes/pSelectFrom.h"
+#include "data/SqlQuery.h"
+#include "data/pADOMain.h"
 #include "passengers/PassengerRow.h"
 #include "platform/Dialogs.h"
 #include "platform/ListView.h"
@@ -39,6 +42,12 @@ private:
 
 void TfrmMain::CALLNUMBERClick_(QObject*)
 {
+    // A code the user keeps that is no area code would reach some other number, or none.
+    const QString code = CallCaptionCode(CALLNUMBER_->text());
+    if (!code.isEmpty() && !AreaCodeCity(code)) {
+        ShowMessage(this, Prompt, FalseAreaCodeText(code), MsgIcon::Warning);
+        return;
+    }
     if (!UboxOpened) {
         AskToOpenVoiceBox();
         return;
@@ -64,7 +73,13 @@ void TfrmMain::CodeIDExit_(QObject*)
     const int found = MSQueryData.recordCount();
     if (found == 0) {
         MSQueryData.close();
-        ShowMessage(this, Prompt, QStringLiteral("没有符合条件的数据"), MsgIcon::Warning);
+        // A real area code that the user's table lacks is offered; anything else is told.
+        if (const std::optional<KnownAreaCode> known = KnownAreaCodeFor(text)) {
+            if (TakeKnownAreaCode(row, *known))
+                return;
+        } else {
+            ShowMessage(this, Prompt, NoMatchText(text), MsgIcon::Warning);
+        }
         CodeID_->setFocus();
         // The field is still leaving: it drops its selection once this handler returns, so the text is
         // selected after that.
@@ -82,6 +97,18 @@ void TfrmMain::CodeIDExit_(QObject*)
     const QStringList statement = MSQueryData.lines();
     MSQueryData.close();
     SelectFromWindow(this)->Choose(row, statement);
+}
+
+bool TfrmMain::TakeKnownAreaCode(AreaCodeRow& row, const KnownAreaCode& known)
+{
+    if (!AskYesNo(this, Prompt, AddKnownCodeQuestion(known.code, known.city)))
+        return false;
+    SqlQuery insert(AppConnection());
+    insert.setLines(SaveAreaCodeStatement(SqlEscape(known.code), SqlEscape(known.city), 0));
+    insert.execute();
+    GiveBackChoice(row, known.code, known.city);
+    Tagname_->setFocus();
+    return true;
 }
 
 void TfrmMain::CodeIDButtonClick_(QObject*)

@@ -7,8 +7,8 @@
 
 class FarEndAudio;
 
-// What answers the voice box operations of UboxU: the built-in simulated box now; the vendor's own
-// library loaded at run time, or dialing over SIP, later. Each operation has the meaning and the
+// What answers the voice box operations of UboxU: the built-in simulated box, or the SIP line (a vendor's
+// own library loaded at run time could be a third). Each operation has the meaning and the
 // result codes given in UboxU.h. An implementation may throw; the operations of UboxU turn that into
 // a result code so that nothing escapes to the caller.
 class UboxBackend
@@ -25,6 +25,9 @@ public:
     virtual int sendDtmf(UBOX_HANDLE handle, const char* digits) = 0;
     virtual int recordFile(UBOX_HANDLE handle, const char* path, int reserved) = 0;
     virtual int stopRecord(UBOX_HANDLE handle) = 0;
+    // How long one key of a send takes on the line, tone and gap, in ms: what a send's keys are given to
+    // sound before they are given up.
+    virtual int keyPeriodMs() = 0;
     // Why the last operation failed, in words for the user (UTF-8); empty when the box does not say.
     virtual QByteArray lastReason() { return {}; }
     // Why the recording that stopRecord ended last was incomplete (UTF-8); empty when it was whole or

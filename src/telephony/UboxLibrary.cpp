@@ -120,6 +120,11 @@ int UBOX_CALL ubox_get_last_reason(char* text, int size)
     return Answer([&](UboxBackend& box) { return CopyText(box.lastReason().toStdString(), text, size); });
 }
 
+int UBOX_CALL ubox_get_key_period()
+{
+    return Answer([](UboxBackend& box) { return box.keyPeriodMs(); });
+}
+
 int UBOX_CALL ubox_get_record_fault(UBOX_HANDLE handle, char* buffer, int size)
 {
     return Answer([&](UboxBackend& box) { return CopyText(box.recordFault(handle), buffer, size); });

@@ -4,7 +4,7 @@
 
 // The voice box library's interface: its operations, result codes, event codes and event function.
 // The program talks to the voice box only through these; which box answers them (the built-in
-// simulated one for now) is decided behind them.
+// simulated one, or the SIP line that Velmora.ini asks for) is decided behind them, at each open.
 //
 // Texts are zero-terminated 8-bit strings in UTF-8; results are 32-bit signed integers.
 
@@ -115,6 +115,9 @@ int UBOX_CALL ubox_stop_record(UBOX_HANDLE handle);
 // (at most size bytes, the last a zero). The length of the whole reason, 0 when there is none (the
 // simulated box gives none; the SIP line names a refused registration, a number it will not call).
 int UBOX_CALL ubox_get_last_reason(char* text, int size);
+// Not in the vendor's library: how long one key of a send takes on the line, tone and gap, in ms (for
+// a SIP telephone event, at least its least length), so that the program knows how long keys may sound.
+int UBOX_CALL ubox_get_key_period();
 // Why the recording ended last was incomplete, in the system's words: copied zero-terminated into
 // buffer (size bytes, cut to fit); the result is the whole text's length, 0 when nothing was missing.
 int UBOX_CALL ubox_get_record_fault(UBOX_HANDLE handle, char* buffer, int size);

@@ -4,6 +4,7 @@
 #include "platform/ControlTag.h"
 #include "platform/Dialogs.h"
 #include "platform/pPublic.h"
+#include "telephony/BatchDialing.h"
 #include "telephony/CallRecording.h"
 #include "telephony/LineSoundPlayer.h"
 #include "telephony/VoiceBoxLink.h"
@@ -14,6 +15,9 @@
 
 namespace {
 const QString Prompt = QStringLiteral("提示");
+// Line states of a call placed and of a call answered (ubox_get_line_state).
+constexpr int LineCalling = 2;
+constexpr int LineTalking = 3;
 }
 
 void TfrmMain::ConnectClick_(QObject*)
@@ -25,10 +29,10 @@ void TfrmMain::ConnectClick_(QObject*)
     LineEndedRecording();
     HearLine(false);
     m_voiceBox->close();
-    m_keysOnLine.dropAll();
     UboxOpened = false;
     SetConnectLook(false);
     ShowPracticeBox(false);
+    LineWentAway(BoxClosedStopText());
     ShowMessage(this, Prompt, QStringLiteral("成功关闭语音盒通讯."), MsgIcon::Information);
 }
 
@@ -132,9 +136,13 @@ void TfrmMain::ConnectVoiceBoxEvents()
         LineEndedQuickDial();
         BatchLineEvent(UBOX_EVENT_BUSY_TONE);
     });
-    // A line that went away while open (a registration lost) is told, when the line says why.
+    // A line that went away while open (a registration lost) is told, when the line says why. A call
+    // that is still up (a registration refresh lost in a call) keeps going, and its batch with it.
     connect(m_voiceBox, &VoiceBoxLink::deviceRemoved, this, [this] {
         const QString reason = m_voiceBox->lastReason();
+        const int lineState = ubox_get_line_state(UboxHandle);
+        if (lineState != LineCalling && lineState != LineTalking)
+            LineWentAway(LineGoneStopText(reason));
         if (UboxOpened && !reason.isEmpty())
             ShowMessage(this, Prompt, QStringLiteral("语音盒线路已断开:\r\n") + reason, MsgIcon::Warning);
     });

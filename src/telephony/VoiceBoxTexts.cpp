@@ -131,6 +131,11 @@ std::optional<DialFailure> DialFailureFor(int result)
     }
 }
 
+DialFailure BatchDialFailure(int result)
+{
+    return DialFailureFor(result).value_or(DialFailure{ResultText(result), ResultText(result)});
+}
+
 QString WithReason(const QString& message, const QString& reason)
 {
     return reason.isEmpty() ? message : message + QStringLiteral("\r\n") + reason;

@@ -36,6 +36,8 @@ struct DialFailure
     QString rowText;
 };
 std::optional<DialFailure> DialFailureFor(int result);
+// The same for a failed key of a batch, which always tells: the code's words where no text is given.
+DialFailure BatchDialFailure(int result);
 
 // A message followed, on a line of its own, by the line's reason for it (when it gave one).
 QString WithReason(const QString& message, const QString& reason);

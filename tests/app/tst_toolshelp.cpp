@@ -8,6 +8,7 @@
 #include "platform/pPublic.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
@@ -83,22 +84,26 @@ void TestToolsHelp::questions_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QStringList>("requests");  // "<folder>" stands for the program's folder
+    QTest::addColumn<QString>("after");         // the box that follows the question; empty for none
     const QString installer = QStringLiteral("是否要安装语音盒动态库?");
     const QString update = QStringLiteral("是否要执行在线升级?");
     QTest::newRow("installer, No") << "N8"
-                                   << "提示" << installer << false << QStringList{};
+                                   << "提示" << installer << false << QStringList{} << QString();
+    // The voice box here is the program's own: there is no library to install, and the item says so.
     QTest::newRow("installer, Yes") << "N8"
-                                    << "提示" << installer << true
-                                    << QStringList{QStringLiteral("start <folder>setup_ubox.exe")};
+                                    << "提示" << installer << true << QStringList{}
+                                    << "本程序在此系统上使用自带的语音盒 (模拟语音盒或 SIP 线路),无需安装语音盒动态库.";
     QTest::newRow("update, No") << "U1"
-                                << "在线升级" << update << false << QStringList{};
+                                << "在线升级" << update << false << QStringList{} << QString();
     // The program is told to end before the updater starts, so the updater finds it ending. The
     // updater is beside the program here; without it the program keeps running (updateWithoutTheUpdater).
     QTest::newRow("update, Yes") << "U1"
                                  << "在线升级" << update << true
-                                 << QStringList{QStringLiteral("quit"), QStringLiteral("start <folder>Update.exe")};
+                                 << QStringList{QStringLiteral("quit"), QStringLiteral("start <folder>Update.exe")}
+                                 << QString();
     QTest::newRow("driver, No") << "SQLCE1"
-                                << "提示" << QStringLiteral("是否要安装 SQL CE 驱动?") << false << QStringList{};
+                                << "提示" << QStringLiteral("是否要安装 SQL CE 驱动?") << false << QStringList{}
+                                << QString();
 }
 
 void TestToolsHelp::questions()
@@ -108,6 +113,7 @@ void TestToolsHelp::questions()
     QFETCH(QString, question);
     QFETCH(bool, yes);
     QFETCH(QStringList, requests);
+    QFETCH(QString, after);
     TestFolder folder;
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
@@ -118,9 +124,13 @@ void TestToolsHelp::questions()
 
     main->MenuItem(item)->trigger();
 
-    // The question, and nothing more: a missing installer or updater is not reported.
+    // The question, and what follows it.
     const auto boxes = folder.dialogs().messages();
-    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.size(), after.isEmpty() ? 1 : 2);
+    if (!after.isEmpty()) {
+        QCOMPARE(boxes[1].text, after);
+        QCOMPARE(boxes[1].icon, MsgIcon::Information);
+    }
     QCOMPARE(boxes[0].caption, caption);
     QCOMPARE(boxes[0].text, question);
     QCOMPARE(boxes[0].icon, MsgIcon::Question);
@@ -231,20 +241,43 @@ void TestToolsHelp::helpPages_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("requests");  // "<folder>" stands for the program's folder
     QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("opens");  // the desktop has a handler for what is opened
+    QTest::addColumn<bool>("guide");  // the guide lies beside the program
     QTest::newRow("guide") << "N4" << QString() << QString()
-                           << QStringList{QStringLiteral("open file://<folder>guide/index.html")} << QString();
+                           << QStringList{QStringLiteral("open file://<folder>guide/index.html")} << QString() << true
+                           << true;
+    QTest::newRow("guide, nothing to open it")
+        << "N4" << QString() << QString() << QStringList{QStringLiteral("open file://<folder>guide/index.html")}
+        << QStringLiteral("无法打开 <folder>guide/index.html:\r\n系统中没有可以打开网页的程序 (浏览器). "
+                          "请安装浏览器, 或用浏览器打开这个文件.")
+        << false << true;
+    QTest::newRow("guide missing") << "N4" << QString() << QString() << QStringList{}
+                                   << QStringLiteral("找不到文件:\r\n<folder>guide/index.html\r\n请重新安装本程序.")
+                                   << true << false;
     QTest::newRow("home page") << "K1" << QString::fromLatin1(ContactKeys::HomePage)
                                << QStringLiteral("https://velmora.example/")
-                               << QStringList{QStringLiteral("open https://velmora.example/")} << QString();
+                               << QStringList{QStringLiteral("open https://velmora.example/")} << QString() << true
+                               << true;
+    QTest::newRow("home page, no browser")
+        << "K1" << QString::fromLatin1(ContactKeys::HomePage) << QStringLiteral("https://velmora.example/")
+        << QStringList{QStringLiteral("open https://velmora.example/")}
+        << QStringLiteral("无法打开网页:\r\n系统中没有浏览器. 网址是 https://velmora.example/") << false << true;
     QTest::newRow("no home page: the guide's page about the program")
         << "K1" << QString() << QString() << QStringList{QStringLiteral("open file://<folder>guide/about.html")}
-        << QString();
+        << QString() << true << true;
     QTest::newRow("feedback") << "N5" << QString::fromLatin1(ContactKeys::FeedbackMail)
                               << QStringLiteral(" help@velmora.example ")
-                              << QStringList{QStringLiteral("open mailto:help@velmora.example")} << QString();
+                              << QStringList{QStringLiteral("open mailto:help@velmora.example")} << QString() << true
+                              << true;
+    QTest::newRow("feedback, no mail program")
+        << "N5" << QString::fromLatin1(ContactKeys::FeedbackMail) << QStringLiteral("help@velmora.example")
+        << QStringList{QStringLiteral("open mailto:help@velmora.example")}
+        << QStringLiteral("无法写邮件:\r\n系统中没有邮件程序. 请用您的邮箱写信到 help@velmora.example.") << false
+        << true;
     QTest::newRow("no feedback address")
         << "N5" << QString() << QString() << QStringList{}
-        << QStringLiteral("尚未设置反馈邮箱.\r\n请在设置文件 <folder>Velmora.ini 中设置 Contact/FeedbackMail 项.");
+        << QStringLiteral("尚未设置反馈邮箱.\r\n请在设置文件 <folder>Velmora.ini 中设置 Contact/FeedbackMail 项.")
+        << true << true;
 }
 
 void TestToolsHelp::helpPages()
@@ -254,7 +287,17 @@ void TestToolsHelp::helpPages()
     QFETCH(QString, value);
     QFETCH(QStringList, requests);
     QFETCH(QString, box);
+    QFETCH(bool, opens);
+    QFETCH(bool, guide);
     TestFolder folder;
+    if (guide) {
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("guide"))));
+        for (const char* page : {"guide/index.html", "guide/about.html"}) {
+            QFile file(folder.filePath(QString::fromLatin1(page)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+    }
+    m_shell->setOpens(opens);
     if (!key.isEmpty()) {
         QSettings settings(folder.filePath(QStringLiteral("Velmora.ini")), QSettings::IniFormat);
         settings.setValue(key, value);

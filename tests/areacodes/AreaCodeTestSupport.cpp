@@ -42,6 +42,13 @@ void AddAreaCodes(TestFolder& folder, const QStringList& rows)
     }
 }
 
+void KeepOnlyAreaCodes(TestFolder& folder, const QStringList& rows)
+{
+    folder.exec(QStringLiteral("delete from _AreaNumber"));
+    folder.exec(QStringLiteral("delete from sqlite_sequence where name='_AreaNumber'"));
+    AddAreaCodes(folder, rows);
+}
+
 QStringList StoredAreaCodes()
 {
     SqlQuery q(AppConnection());

@@ -26,8 +26,11 @@ private:
     QStringList m_statements;
 };
 
-// Adds area codes as "code|city" rows, in this order (Uniqid 1, 2, ...).
+// Adds area codes as "code|city" rows, in this order.
 void AddAreaCodes(TestFolder& folder, const QStringList& rows);
+// The directory of a user who keeps only these codes, in this order (Uniqid 1, 2, ...): the codes a new
+// database starts with are gone, as after the user deleted them all.
+void KeepOnlyAreaCodes(TestFolder& folder, const QStringList& rows);
 
 // Every stored area code as "code|city", by Uniqid.
 QStringList StoredAreaCodes();

@@ -1,10 +1,50 @@
 // The area-code rules without a window: statements, the booking-line caption and its dial string, the
-// editor's checks, where the directory opens, and what each answer writes to the area-code row.
+// editor's checks, where the directory opens, what each answer writes to the area-code row, and the
+// area codes the phone-number library knows.
 #include "FakeAreaCodeRow.h"
 
+#include "areacodes/AreaCodeLibrary.h"
 #include "areacodes/AreaCodes.h"
 
+#include <phonenumbers/phonenumber.pb.h>
+#include <phonenumbers/phonenumberutil.h>
+
+#include <QSet>
 #include <QTest>
+#include <string>
+
+namespace {
+// The area codes the library's own national format sets apart in a walk over numbers: "0571 2345 6789"
+// gives 0571. Other subscriber numbers than the program tries, and the parser rather than numbers
+// built by hand, so the two do not share a blind spot.
+QSet<QString> CodesByNationalFormat()
+{
+    using i18n::phonenumbers::PhoneNumber;
+    using i18n::phonenumbers::PhoneNumberUtil;
+    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    QSet<QString> codes;
+    for (int national = 10; national <= 999; ++national) {
+        for (const char* subscriber : {"2000000", "20000000", "5555555", "55555555", "8888888", "88888888", "6120000",
+                                       "61200000", "3900000", "39000000"}) {
+            PhoneNumber number;
+            const std::string text = "0" + std::to_string(national) + subscriber;
+            if (util.Parse(text, "CN", &number) != PhoneNumberUtil::NO_PARSING_ERROR || !util.IsValidNumber(number))
+                continue;
+            const PhoneNumberUtil::PhoneNumberType type = util.GetNumberType(number);
+            if (type != PhoneNumberUtil::FIXED_LINE && type != PhoneNumberUtil::FIXED_LINE_OR_MOBILE)
+                continue;
+            std::string formatted;
+            util.Format(number, PhoneNumberUtil::NATIONAL, &formatted);
+            // Area codes have three or four digits; the library also sets apart a few five-digit groups
+            // of eleven-digit numbers in Tibet (08078 888 8888), which no one dials as an area code.
+            const QString code = QString::fromStdString(formatted.substr(0, formatted.find(' ')));
+            if (code.size() <= 4)
+                codes.insert(code);
+        }
+    }
+    return codes;
+}
+}
 
 class TestAreaCodesLogic : public QObject
 {
@@ -20,6 +60,13 @@ private slots:
     void placement();
     void giveBack_data();
     void giveBack();
+    void knownCodesAreTheLibrarys();
+    void knownCodeNames_data();
+    void knownCodeNames();
+    void typedTextNamesAKnownCode_data();
+    void typedTextNamesAKnownCode();
+    void falseCodesAreTold_data();
+    void falseCodesAreTold();
 };
 
 void TestAreaCodesLogic::statements_data()
@@ -203,3 +250,109 @@ void TestAreaCodesLogic::giveBack()
 
 QTEST_GUILESS_MAIN(TestAreaCodesLogic)
 #include "tst_areacodeslogic.moc"
+
+void TestAreaCodesLogic::knownCodesAreTheLibrarys()
+{
+    const QList<KnownAreaCode>& known = KnownAreaCodes();
+    QStringList codes;
+    for (const KnownAreaCode& code : known) {
+        QVERIFY2(!code.city.isEmpty(), qPrintable(code.code));
+        codes << code.code;
+    }
+    QCOMPARE(QSet<QString>(codes.begin(), codes.end()), CodesByNationalFormat());
+    // Each once, in dialing order: 010, 020 ... 029, 03xx ... 09xx.
+    QStringList sorted = codes;
+    sorted.sort();
+    sorted.removeDuplicates();
+    QCOMPARE(codes, sorted);
+}
+
+void TestAreaCodesLogic::knownCodeNames_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("city");  // a part of the library's wording
+    QTest::newRow("Beijing") << "010"
+                             << "北京";
+    QTest::newRow("Shanghai") << "021"
+                              << "上海";
+    QTest::newRow("Hangzhou") << "0571"
+                              << "杭州";
+    QTest::newRow("Shijiazhuang") << "0311"
+                                  << "石家庄";
+    QTest::newRow("Haikou") << "0898"
+                            << "海口";
+    QTest::newRow("Lhasa") << "0891"
+                           << "拉萨";
+}
+
+void TestAreaCodesLogic::knownCodeNames()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, city);
+    const std::optional<QString> name = AreaCodeCity(code);
+    QVERIFY(name);
+    QVERIFY2(name->contains(city), qPrintable(*name));
+    const QList<KnownAreaCode>& known = KnownAreaCodes();
+    const auto found = std::find_if(known.begin(), known.end(), [&](const KnownAreaCode& k) { return k.code == code; });
+    QVERIFY(found != known.end());
+    QCOMPARE(found->city, *name);
+}
+
+void TestAreaCodesLogic::typedTextNamesAKnownCode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("code");  // empty: none
+    QTest::newRow("code") << "0571"
+                          << "0571";
+    QTest::newRow("code without its 0") << "571"
+                                        << "0571";
+    QTest::newRow("only city of the name") << "杭州"
+                                           << "0571";
+    QTest::newRow("a province: several") << "浙江"
+                                         << "";
+    QTest::newRow("mobile prefix") << "0158"
+                                   << "";
+    QTest::newRow("unassigned") << "026"
+                                << "";
+    QTest::newRow("opens longer codes only") << "031"
+                                             << "";
+    QTest::newRow("the booking line") << "95105105"
+                                      << "";
+    QTest::newRow("nothing") << ""
+                             << "";
+    QTest::newRow("no such name") << "伦敦"
+                                  << "";
+}
+
+void TestAreaCodesLogic::typedTextNamesAKnownCode()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, code);
+    const std::optional<KnownAreaCode> known = KnownAreaCodeFor(text);
+    QCOMPARE(known ? known->code : QString(), code);
+    if (known)
+        QCOMPARE(known->city, AreaCodeCity(code).value_or(QString()));
+}
+
+void TestAreaCodesLogic::falseCodesAreTold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("digits") << "0158"
+                            << "没有符合条件的数据\r\n0158 不是中国的长途区号 (区号如 010、021、0571).";
+    QTest::newRow("a name") << "伦敦"
+                            << "没有符合条件的数据";
+    QTest::newRow("a quote") << "0'1"
+                             << "没有符合条件的数据";
+    QTest::newRow("a point") << "1.5"
+                             << "没有符合条件的数据";
+}
+
+void TestAreaCodesLogic::falseCodesAreTold()
+{
+    QFETCH(QString, text);
+    QTEST(NoMatchText(text), "expected");
+    // The caption of a chosen false code gives that code back for the check before dialing.
+    QCOMPARE(CallCaptionCode(CallCaption(text)), text);
+    QCOMPARE(CallCaptionCode(CallCaption(QString())), QString());
+}

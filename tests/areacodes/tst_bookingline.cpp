@@ -94,8 +94,11 @@ private slots:
     void cleanup();
 
     void oneMatchConfirmsTheCode();
+    void newDatabaseKnowsTheCode();
     void noMatch_data();
     void noMatch();
+    void knownCodeMissingFromTheTable_data();
+    void knownCodeMissingFromTheTable();
     void severalMatchesOpenTheDirectoryWithThem();
     void clearingKeepsTheConfirmedCode();
     void altToTheMenuBarLooksNothingUp();
@@ -104,6 +107,7 @@ private slots:
     void bookingCallOnTheLine();
     void bookingCallWithTheBoxClosed_data();
     void bookingCallWithTheBoxClosed();
+    void bookingCallRefusesAFalseCode();
     void tripKeysOnTheLine();
     void tripKeyLoads_data();
     void tripKeyLoads();
@@ -113,7 +117,8 @@ private slots:
     void idCardNumber();
 
 private:
-    bool start(const QList<TestPassenger>& passengers = {});
+    // Starts with the passengers; the area codes are Codes alone unless the new database's own are kept.
+    bool start(const QList<TestPassenger>& passengers = {}, bool ownCodes = true);
     bool openBox();
     QString record();
     QByteArray stopRecording();
@@ -139,12 +144,13 @@ void TestBookingLine::cleanup()
     ResetSimulatedUbox();
 }
 
-bool TestBookingLine::start(const QList<TestPassenger>& passengers)
+bool TestBookingLine::start(const QList<TestPassenger>& passengers, bool ownCodes)
 {
     m_window = StartWith(*m_folder, passengers);
     if (!m_window)
         return false;
-    AddAreaCodes(*m_folder, Codes);
+    if (ownCodes)
+        KeepOnlyAreaCodes(*m_folder, Codes);
     m_window->activateWindow();
     return QTest::qWaitForWindowActive(m_window);
 }
@@ -197,11 +203,24 @@ void TestBookingLine::oneMatchConfirmsTheCode()
     QCOMPARE(m_window->CALLNUMBER_->text(), QStringLiteral("直拨010-95105105"));
 }
 
+void TestBookingLine::newDatabaseKnowsTheCode()
+{
+    QVERIFY(start({}, false));
+    QVERIFY(typeAndLeave(m_window, QStringLiteral("010")));
+    const AreaRow row = areaRow(m_window);
+    QCOMPARE(row.city, QStringLiteral("北京市"));
+    QCOMPARE(row.caption, QStringLiteral("直拨010-95105105"));
+    QVERIFY(m_folder->dialogs().requests().isEmpty());
+}
+
 void TestBookingLine::noMatch_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("unknown code") << "999";
-    QTest::newRow("code with a quote") << "0'1";
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no area code") << "0158"
+                                  << "没有符合条件的数据\r\n0158 不是中国的长途区号 (区号如 010、021、0571).";
+    QTest::newRow("code with a quote") << "0'1"
+                                       << "没有符合条件的数据";
 }
 
 void TestBookingLine::noMatch()
@@ -213,7 +232,7 @@ void TestBookingLine::noMatch()
     QVERIFY(typeAndLeave(m_window, text));
     const auto messages = m_folder->dialogs().messages();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.at(0).text, QStringLiteral("没有符合条件的数据"));
+    QTEST(messages.at(0).text, "message");
     QCOMPARE(messages.at(0).icon, MsgIcon::Warning);
     QTRY_VERIFY(m_window->CodeID_->hasFocus());
     QTRY_COMPARE(m_window->CodeID_->selectedText(), text);
@@ -223,6 +242,44 @@ void TestBookingLine::noMatch()
     QCOMPARE(row.city, QStringLiteral("上海"));
     QCOMPARE(row.confirmed, QStringLiteral("021"));
     QCOMPARE(row.caption, QStringLiteral("直拨021-95105105"));
+}
+
+void TestBookingLine::knownCodeMissingFromTheTable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("code, added") << "0571" << true;
+    QTest::newRow("code, declined") << "0571" << false;
+    QTest::newRow("city, added") << "杭州" << true;
+}
+
+void TestBookingLine::knownCodeMissingFromTheTable()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, yes);
+    QVERIFY(start());
+    QVERIFY(typeAndLeave(m_window, QStringLiteral("021")));
+    m_folder->dialogs().queueAnswer(yes ? MsgAnswer::Yes : MsgAnswer::No);
+    QVERIFY(typeAndLeave(m_window, text));
+    const auto messages = m_folder->dialogs().messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).text,
+             QStringLiteral("区号表中没有 0571.\r\n0571 是浙江省杭州市的区号, 是否加入区号表并选用?"));
+    QCOMPARE(messages.at(0).buttons, MsgButtons::YesNo);
+    const AreaRow row = areaRow(m_window);
+    if (yes) {
+        QCOMPARE(StoredAreaCodes(), Codes + QStringList{"0571|浙江省杭州市"});
+        QCOMPARE(row.code, QStringLiteral("0571"));
+        QCOMPARE(row.city, QStringLiteral("浙江省杭州市"));
+        QCOMPARE(row.confirmed, QStringLiteral("0571"));
+        QCOMPARE(row.caption, QStringLiteral("直拨0571-95105105"));
+        QTRY_VERIFY(m_window->Tagname_->hasFocus());
+    } else {
+        QCOMPARE(StoredAreaCodes(), Codes);
+        QCOMPARE(row.confirmed, QStringLiteral("021"));
+        QCOMPARE(row.caption, QStringLiteral("直拨021-95105105"));
+        QTRY_COMPARE(m_window->CodeID_->selectedText(), text);
+    }
 }
 
 void TestBookingLine::severalMatchesOpenTheDirectoryWithThem()
@@ -398,6 +455,26 @@ void TestBookingLine::bookingCallWithTheBoxClosed()
     QCOMPARE(UboxOpened, yes);
     QCOMPARE(box().callCount(UboxOperation::SoftHookOff), 0);
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), 0);
+}
+
+void TestBookingLine::bookingCallRefusesAFalseCode()
+{
+    QVERIFY(start());
+    // Kept by the user, and found as the only match.
+    AddAreaCodes(*m_folder, {"0158|手机号段"});
+    QVERIFY(typeAndLeave(m_window, QStringLiteral("0158")));
+    QCOMPARE(m_window->CALLNUMBER_->text(), QStringLiteral("直拨0158-95105105"));
+    QVERIFY(openBox());
+    QVERIFY(!record().isEmpty());
+    m_window->CALLNUMBER_->click();
+    const auto messages = m_folder->dialogs().messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(
+        messages.at(0).text,
+        QStringLiteral("区号 0158 不是中国的长途区号, 没有拨号.\r\n请在区号栏中改正区号, 或清空区号直拨95105105."));
+    QCOMPARE(messages.at(0).icon, MsgIcon::Warning);
+    QCOMPARE(box().callCount(UboxOperation::SoftHookOff), 0);
+    QCOMPARE(stopRecording(), QByteArray());
 }
 
 void TestBookingLine::tripKeysOnTheLine()

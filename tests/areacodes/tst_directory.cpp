@@ -118,7 +118,7 @@ void TestDirectory::init()
 {
     m_folder = std::make_unique<TestFolder>();
     QVERIFY(m_folder->startMainWindow());
-    AddAreaCodes(*m_folder, Codes);
+    KeepOnlyAreaCodes(*m_folder, Codes);
     m_dir = std::make_unique<TfrmSelectFrom>();
     m_row = FakeAreaCodeRow();
     m_folder->dialogs().clear();

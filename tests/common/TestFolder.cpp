@@ -138,7 +138,6 @@ void AddRoadTrip(TestFolder& folder, TfrmMain* main)
         QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) select 1,'甲','110105198001010011',1"));
     folder.exec(
         QStringLiteral("insert into _Customer(Seq,CustomerName,CardID,uGroup) select 2,'乙','11010519800101002x',1"));
-    folder.exec(QStringLiteral("insert into _AreaNumber(CodeID,Tagname) select '010','北京'"));
     main->GetGroupList();
     main->FollowSelectedGroup();
 }

@@ -59,8 +59,8 @@ void AddGroup(TestFolder& folder, const QString& name, const QString& train = QS
               int from = 3, int to = 17);
 
 // The trip of the road tests, shown in main's list: the group 京沪 (train K1234, date 215, stations 3 and
-// 17) with the passengers 甲 (110105198001010011) and 乙 (11010519800101002x, a lower-case x), and the
-// area code 010 (北京). Runs on the program's connection.
+// 17) with the passengers 甲 (110105198001010011) and 乙 (11010519800101002x, a lower-case x). The area
+// code 010 is one a new database starts with. Runs on the program's connection.
 void AddRoadTrip(TestFolder& folder, TfrmMain* main);
 
 // A passenger of the group "A" that StartWith makes.

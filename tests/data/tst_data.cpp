@@ -244,6 +244,7 @@ void TestData::keysAndDefaults()
         exec(c, {"insert into _Customer(Seq,CustomerName,CardID,uGroup)", "Select '1','a','b',7"});
     exec(c, {"Delete From _Customer where Uniqid in (3)"});
     exec(c, {"insert into _Customer(Seq,CustomerName,CardID,uGroup)", "Select '1','a','b',7"});
+    const qint64 filled = count(c, QStringLiteral("select count(*) from _AreaNumber"));
     exec(c, {"Insert Into _AreaNumber(CodeID,Tagname)", "select '010','北京'"});
 
     SqlQuery q(c);
@@ -257,8 +258,9 @@ void TestData::keysAndDefaults()
     }
     // Never 0, growing, and a deleted key is not handed out again.
     QCOMPARE(keys, (QList<qint64>{1, 2, 4}));
-    QCOMPARE(count(c, QStringLiteral("select Uniqid from _AreaNumber")), 1);
-    QCOMPARE(count(c, QStringLiteral("select count(*) from _AreaNumber where codeid='010'")), 1);
+    // The area codes a new database starts with come first.
+    QCOMPARE(count(c, QStringLiteral("select Uniqid from _AreaNumber where Tagname='北京'")), filled + 1);
+    QCOMPARE(count(c, QStringLiteral("select count(*) from _AreaNumber where codeid='010' and Tagname='北京'")), 1);
 }
 
 void TestData::queryReadsFieldsAndRows()
@@ -340,7 +342,7 @@ void TestData::creationNeverOverwrites()
     QCOMPARE(CreateDeliveredDatabase(folder.path()), CreationResult::AlreadyPresent);
     QCOMPARE(Settings::DatabasePassword(), password);
     QVERIFY(StartUp());
-    QCOMPARE(count(AppConnection(), QStringLiteral("select count(*) from _AreaNumber")), 1);
+    QCOMPARE(count(AppConnection(), QStringLiteral("select count(*) from _AreaNumber where Tagname='北京'")), 1);
     ShutDown();
 
     QSettings(Settings::FilePath(), QSettings::IniFormat).remove(QString::fromLatin1(Settings::DatabasePasswordKey));

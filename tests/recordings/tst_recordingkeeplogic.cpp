@@ -51,11 +51,15 @@ class TestRecordingKeepLogic : public QObject
 private slots:
     void confirmed_data();
     void confirmed();
+    void confirmedIntoAReadOnlyFolder_data();
     void confirmedIntoAReadOnlyFolder();
     void folderIsMade();
     void stale_data();
     void stale();
     void staleInAReadOnlyFolder();
+    void relinked_data();
+    void relinked();
+    void relinkedAtStart();
 };
 
 void TestRecordingKeepLogic::confirmed_data()
@@ -104,12 +108,22 @@ void TestRecordingKeepLogic::confirmed()
     }
 }
 
+void TestRecordingKeepLogic::confirmedIntoAReadOnlyFolder_data()
+{
+    QTest::addColumn<bool>("marked");  // with its order, before the booking was stored
+    QTest::addColumn<QString>("later");
+    QTest::newRow("marked") << true << "录音暂留在原文件中,下次启动或开始录音前将按订单号更名并告知.";
+    QTest::newRow("without a mark") << false << "录音暂留在原文件中,下次开始录音前将另存并告知.";
+}
+
 void TestRecordingKeepLogic::confirmedIntoAReadOnlyFolder()
 {
+    QFETCH(bool, marked);
     GroupFolder group;
     const QString& folder = group.folder;
     const QString& tmp = group.tmp;
     QVERIFY(group.made("this call"));
+    QVERIFY(!marked || MarkRecordingOrder(tmp, QStringLiteral("E1")));
     Immutable readOnly(folder);
     if (!readOnly.set)
         QSKIP("this file system or process cannot make files immutable");
@@ -121,8 +135,10 @@ void TestRecordingKeepLogic::confirmedIntoAReadOnlyFolder()
                                      QStringLiteral("E1.wav:\r\n")),
              qPrintable(kept.message));
     QVERIFY2(kept.message.contains(QStringLiteral("Operation not permitted")), qPrintable(kept.message));
-    QVERIFY(kept.message.endsWith(QStringLiteral("\r\n录音暂留在原文件中,下次开始录音前将另存并告知.")));
+    QTEST(kept.message.section(QStringLiteral("\r\n"), -1), "later");
     QCOMPARE(Contents(tmp), QByteArray("this call"));
+    // The mark stays for the recording to be named after its order later.
+    QCOMPARE(MarkedOrder(tmp), marked ? QStringLiteral("E1") : QString());
 }
 
 void TestRecordingKeepLogic::folderIsMade()
@@ -184,6 +200,67 @@ void TestRecordingKeepLogic::staleInAReadOnlyFolder()
     QVERIFY2(kept.message.startsWith(QStringLiteral("录音文件 ") + tmp + QStringLiteral(" 无法更名为 ")),
              qPrintable(kept.message));
     QCOMPARE(Contents(tmp), QByteArray("a call never named"));
+}
+
+void TestRecordingKeepLogic::relinked_data()
+{
+    QTest::addColumn<QString>("mark");         // the order written beside the recording; empty: none
+    QTest::addColumn<bool>("stored");          // its booking was stored
+    QTest::addColumn<QStringList>("earlier");  // recordings in the folder before
+    QTest::addColumn<QString>("keptAs");       // the call's file name afterwards
+    QTest::newRow("booking stored, rename never done") << "E1" << true << QStringList() << "E1.wav";
+    QTest::newRow("the order has a recording already") << "E1" << true << QStringList{"E1.wav"} << "E1 (2).wav";
+    QTest::newRow("booking never stored") << "E1" << false << QStringList() << "RecordWav.~tmp";
+    QTest::newRow("no mark") << "" << true << QStringList() << "RecordWav.~tmp";
+}
+
+void TestRecordingKeepLogic::relinked()
+{
+    QFETCH(QString, mark);
+    QFETCH(bool, stored);
+    QFETCH(QStringList, earlier);
+    QFETCH(QString, keptAs);
+    GroupFolder group;
+    QVERIFY(group.made("this call", earlier));
+    if (!mark.isEmpty())
+        QVERIFY(MarkRecordingOrder(group.tmp, mark));
+    QStringList asked;
+    const KeptRecording kept = RelinkMarkedRecording(group.tmp, [&](const QString& orderId) {
+        asked << orderId;
+        return stored;
+    });
+    QVERIFY(!kept.failed);
+    QCOMPARE(asked, mark.isEmpty() ? QStringList() : QStringList{mark});
+    QCOMPARE(Contents(group.folder + keptAs), QByteArray("this call"));
+    const bool renamed = keptAs != QLatin1String("RecordWav.~tmp");
+    QCOMPARE(kept.path, renamed ? group.folder + keptAs : QString());
+    if (renamed)
+        QCOMPARE(kept.message, QStringLiteral("订单号 E1 的录音已更名为: ") + group.folder + keptAs);
+    // The mark goes either way: a recording whose booking was never stored is a call never named.
+    QCOMPARE(MarkedOrder(group.tmp), QString());
+    QStringList files = earlier + QStringList{keptAs};
+    files.sort();
+    QCOMPARE(Files(group.folder), files);
+}
+
+void TestRecordingKeepLogic::relinkedAtStart()
+{
+    GroupFolder first;
+    const QString second = first.dir.filePath(QStringLiteral("RecordSave/G2/"));
+    const QString third = first.dir.filePath(QStringLiteral("RecordSave/G3/"));
+    QVERIFY(first.made("first call"));
+    QVERIFY(QDir().mkpath(second) && WriteFile(second + QStringLiteral("RecordWav.~tmp"), "second call"));
+    QVERIFY(QDir().mkpath(third) && WriteFile(third + QStringLiteral("RecordWav.~tmp"), "third call"));
+    QVERIFY(MarkRecordingOrder(first.tmp, QStringLiteral("E1")));
+    QVERIFY(MarkRecordingOrder(second + QStringLiteral("RecordWav.~tmp"), QStringLiteral("E2")));
+    const QList<KeptRecording> kept = RelinkMarkedRecordings(first.dir.filePath(QStringLiteral("RecordSave/")),
+                                                             [](const QString& orderId) { return orderId == "E1"; });
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().path, first.folder + QStringLiteral("E1.wav"));
+    QCOMPARE(Contents(first.folder + QStringLiteral("E1.wav")), QByteArray("first call"));
+    // E2 was never stored, and G3 held no mark: both stay for the next batch to keep.
+    QCOMPARE(Files(second), QStringList{QStringLiteral("RecordWav.~tmp")});
+    QCOMPARE(Files(third), QStringList{QStringLiteral("RecordWav.~tmp")});
 }
 
 QTEST_GUILESS_MAIN(TestRecordingKeepLogic)

@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <tuple>
+
 Q_DECLARE_METATYPE(MsgIcon)
 
 namespace {
@@ -68,6 +70,8 @@ private slots:
     void listStaysPutWhileTheBatchRuns();
     void closingDuringTheBatch_data();
     void closingDuringTheBatch();
+    void closingTheBoxStopsTheBatch_data();
+    void closingTheBoxStopsTheBatch();
     void confirmWhenTheRecordingExists();
     void noToTheReplaceQuestionPutsRowsBack();
     void confirmRefusals();
@@ -295,35 +299,41 @@ void TestBatch::failedSendStopsTheBatch_data()
 {
     QTest::addColumn<int>("step");  // whose send fails
     QTest::addColumn<int>("code");
-    // The codes the line's own texts name, and those they leave without a word: in a batch every one
-    // says that the batch stopped, and why.
-    QTest::newRow("opening 1, unsupported coding") << 0 << UBOX_ERR_UNSUPPORTED_CODING;
-    QTest::newRow("ID-card number, device not found") << 1 << UBOX_ERR_DEVICE_NOT_FOUND;
-    QTest::newRow("closing 1, not open") << 2 << UBOX_ERR_DEVICE_NOT_OPEN;
-    QTest::newRow("opening 1, device busy") << 0 << UBOX_ERR_DEVICE_BUSY;
-    QTest::newRow("ID-card number, invalid argument") << 1 << UBOX_ERR_INVALID_ARGUMENT;
-    QTest::newRow("closing 1, system error") << 2 << UBOX_ERR_SYSTEM;
-    QTest::newRow("closing 1, invalid handle") << 2 << UBOX_ERR_INVALID_HANDLE;
-    QTest::newRow("ID-card number, exception") << 1 << UBOX_ERR_EXCEPTION;
+    QTest::addColumn<QString>("rowText");  // also the monitor's last line
+    QTest::addColumn<QString>("boxText");
+    // The codes the line has its own texts for keep them; the others, which it leaves without a word,
+    // say in a batch that it stopped, and why, in the code's words.
+    const QString notOpen = QStringLiteral("设备尚未打开通讯");
+    QTest::newRow("opening 1, unsupported coding") << 0 << UBOX_ERR_UNSUPPORTED_CODING << "不支持的语音编码"
+                                                   << "不支持的语音编码";
+    QTest::newRow("ID-card number, device not found")
+        << 1 << UBOX_ERR_DEVICE_NOT_FOUND << notOpen << "找不到设备，可能设备已经被拔出,请重试.";
+    QTest::newRow("closing 1, not open") << 2 << UBOX_ERR_DEVICE_NOT_OPEN << notOpen << notOpen;
+    for (const auto& [step, code, name] : {std::tuple{0, UBOX_ERR_DEVICE_BUSY, "opening 1, device busy"},
+                                           std::tuple{1, UBOX_ERR_INVALID_ARGUMENT, "ID-card number, invalid argument"},
+                                           std::tuple{2, UBOX_ERR_SYSTEM, "closing 1, system error"},
+                                           std::tuple{2, UBOX_ERR_INVALID_HANDLE, "closing 1, invalid handle"},
+                                           std::tuple{1, UBOX_ERR_EXCEPTION, "ID-card number, exception"}})
+        QTest::newRow(name) << step << code << ResultText(code) << ResultText(code);
 }
 
 void TestBatch::failedSendStopsTheBatch()
 {
     QFETCH(int, step);
     QFETCH(int, code);
+    QFETCH(QString, rowText);
     QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}}));
     m_window->RzToolButton4->click();
     QVERIFY(runUpToTheSend(step));
     box().failOperation(UboxOperation::SendDtmf, code);
     tick(1);
-    const QString text = ResultText(code);
     QVERIFY(unlocked());
-    QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), text);
-    QVERIFY(m_window->Monitor_->toPlainText().endsWith(QStringLiteral("] ") + text));
+    QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), rowText);
+    QVERIFY(m_window->Monitor_->toPlainText().endsWith(QStringLiteral("] ") + rowText));
     QVERIFY(RowText(m_window, 1, PassengerRow::Monitor).isEmpty());
     const QList<ScriptedDialogs::Request> boxes = m_folder->dialogs().messages();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.at(0).text, text);
+    QTEST(boxes.at(0).text, "boxText");
     QCOMPARE(boxes.at(0).icon, MsgIcon::Error);
     QCOMPARE(boxes.at(0).caption, QStringLiteral("提示"));
 }
@@ -339,6 +349,9 @@ void TestBatch::lineEventStopsTheBatch_data()
     QTest::newRow("busy tone while the number sounds") << UBOX_EVENT_BUSY_TONE << true << busy;
     QTest::newRow("hang-up during a wait") << UBOX_EVENT_ON_HOOK << false << hungUp;
     QTest::newRow("hang-up while the number sounds") << UBOX_EVENT_ON_HOOK << true << hungUp;
+    // The line itself went away: its keys will never sound, so the batch does not wait for them.
+    QTest::newRow("device removed while the number sounds")
+        << UBOX_EVENT_DEVICE_REMOVED << true << "语音盒线路已断开,批量拨号已停止";
 }
 
 void TestBatch::lineEventStopsTheBatch()
@@ -374,7 +387,7 @@ void TestBatch::keysThatNeverSoundStopTheBatch()
     // gives it the deadline of its keys, then stops instead of waiting for ever.
     auto* deadline = m_window->findChild<QTimer*>(QStringLiteral("keysDeadline"));
     QVERIFY(deadline && deadline->isActive());
-    QCOMPARE(deadline->interval(), KeysSoundDeadlineMs(CardA + QStringLiteral("#")));
+    QCOMPARE(deadline->interval(), KeysSoundDeadlineMs(CardA + QStringLiteral("#"), 2 * ToneMs));
     QVERIFY(!m_window->Timer_->isActive());
     deadline->start(0);
     QTRY_VERIFY(unlocked());
@@ -439,6 +452,37 @@ void TestBatch::closingDuringTheBatch()
     QVERIFY(!m_window->Timer_->isActive());
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), sends);
     QVERIFY(m_folder->dialogs().messages().isEmpty());
+}
+
+void TestBatch::closingTheBoxStopsTheBatch_data()
+{
+    closingDuringTheBatch_data();
+}
+
+void TestBatch::closingTheBoxStopsTheBatch()
+{
+    QFETCH(bool, whileSounding);
+    QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}}));
+    m_window->RzToolButton4->click();
+    QVERIFY(runUpToTheSend(1));
+    if (whileSounding)
+        tick(1);
+    m_window->Connect_->click();
+    // At once, with its own reason, and every locked command back.
+    const QString text = QStringLiteral("语音盒已关闭,批量拨号已停止");
+    QVERIFY(unlocked());
+    QVERIFY(!m_window->findChild<QTimer*>(QStringLiteral("keysDeadline"))->isActive());
+    QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), text);
+    QVERIFY(m_window->Monitor_->toPlainText().endsWith(QStringLiteral("] ") + text));
+    QCOMPARE(m_window->Connect_->text(), QStringLiteral("打开语音盒通讯"));
+    const auto messages = m_folder->dialogs().messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).text, QStringLiteral("成功关闭语音盒通讯."));
+    const int sends = box().callCount(UboxOperation::SendDtmf);
+    box().advanceLineClockPastTones();
+    QTest::qWait(20);
+    QVERIFY(!m_window->Timer_->isActive());
+    QCOMPARE(box().callCount(UboxOperation::SendDtmf), sends);
 }
 
 void TestBatch::confirmWhenTheRecordingExists()

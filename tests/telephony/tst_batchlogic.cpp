@@ -197,7 +197,8 @@ private slots:
         QVERIFY(ubox_open(IgnoreEvent, 0) == UBOX_SUCCESS);
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("G1"))));
         QVERIFY(WriteFile(tmp, "an old call"));
-        const BatchRecordingStart start = StartBatchRecording(Handle, tmp);
+        const auto never = [](const QString&) { return false; };
+        const BatchRecordingStart start = StartBatchRecording(Handle, tmp, never);
         QCOMPARE(start.rowText, QStringLiteral("完成拨号,并开始录音中..."));
         QVERIFY(!start.failed);
         QVERIFY(SimulatedUbox::instance().isRecording());
@@ -211,7 +212,7 @@ private slots:
                  QStringLiteral("上次未命名的录音已另存为: ") + dir.filePath(QStringLiteral("G1/")) + kept.first());
 
         SimulatedUbox::instance().failOperation(UboxOperation::RecordFile, UBOX_ERR_DEVICE_BUSY);
-        const BatchRecordingStart refused = StartBatchRecording(Handle, tmp);
+        const BatchRecordingStart refused = StartBatchRecording(Handle, tmp, never);
         QCOMPARE(refused.rowText, QStringLiteral("完成拨号,开始录音出现错误"));
         QVERIFY(!refused.failed);
         QVERIFY(!QFile::exists(tmp));

@@ -70,6 +70,7 @@ private slots:
     void orderNumberPastedWithControls();
     void killedAtTheRename_data();
     void killedAtTheRename();
+    void stopRefusedAtTheConfirmation();
 
 private:
     // Passengers A and B of group "A", the box open, A checked.
@@ -280,8 +281,8 @@ void TestConfirmRecording::killedAtTheRename_data()
     QTest::newRow("just after the rename") << "after";
 }
 
-// The program is killed exactly at the rename: afterwards the booking and the call's recording are
-// both found, under the order number, or under a kept name the monitor shows at the next batch.
+// The program is killed exactly at the rename: at the next start the booking and the call's recording
+// are both found, under the order number, and the row shows it has its recording.
 void TestConfirmRecording::killedAtTheRename()
 {
     QFETCH(QString, when);
@@ -310,28 +311,31 @@ void TestConfirmRecording::killedAtTheRename()
     m_window = m_folder->startMainWindow();
     QVERIFY(m_window);
     QCOMPARE(m_folder->number(QStringLiteral("select count(*) from _Customer where status=2 and OrderID='E1'")), 1);
-    if (when == QLatin1String("after")) {
-        QCOMPARE(Contents(folder + QStringLiteral("E1.wav")), QByteArray("this call"));
-        QVERIFY(!QFile::exists(tmp));
-        QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Mark), QStringLiteral("有"));
-        return;
-    }
-    QCOMPARE(Contents(tmp), QByteArray("this call"));
-    QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Mark), QStringLiteral("无"));
-    box().setToneTiming(60, 60);
-    m_window->Connect_->click();
-    QVERIFY(QTest::qWaitFor([] { return UboxHandle == Handle; }));
-    m_window->RzListView_->model()->setChecked(1, true);
-    m_window->RzToolButton4->click();
-    for (int i = 0; i < 12; ++i) {
-        box().advanceLineClock(1000);
-        m_window->TimerTimer_(m_window->Timer_);
-    }
-    const QStringList kept = QDir(folder).entryList({QStringLiteral("未命名录音 *.wav")});
-    QCOMPARE(kept.size(), 1);
-    QCOMPARE(Contents(folder + kept.first()), QByteArray("this call"));
-    QVERIFY(m_window->Monitor_->toPlainText().contains(QStringLiteral("] 上次未命名的录音已另存为: ") + folder +
-                                                       kept.first()));
+    QCOMPARE(Contents(folder + QStringLiteral("E1.wav")), QByteArray("this call"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("E1.wav")});
+    QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Mark), QStringLiteral("有"));
+    const bool told = m_window->Monitor_->toPlainText().contains(QStringLiteral("] 订单号 E1 的录音已更名为: ") +
+                                                                 folder + QStringLiteral("E1.wav"));
+    QCOMPARE(told, when == QLatin1String("before"));
+}
+
+// The box refuses to stop recording at the confirmation: the booking is stored, and the user learns
+// that the box may still be recording.
+void TestConfirmRecording::stopRefusedAtTheConfirmation()
+{
+    QVERIFY(start());
+    dialToTheEnd();
+    box().advanceLineClock(1000);
+    box().failOperation(UboxOperation::StopRecord, UBOX_ERR_INVALID_HANDLE);
+    QCOMPARE(confirm(QStringLiteral("E3")), 1);
+    const QString text =
+        QStringLiteral("停止录音失败 (-3.不合法的UBOX_HANDLE),语音盒可能仍在录音.\r\n请点\"关闭语音盒通讯\"结束录音.");
+    const QList<ScriptedDialogs::Request> boxes = m_folder->dialogs().messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, text);
+    QCOMPARE(boxes.first().icon, MsgIcon::Warning);
+    QCOMPARE(monitorText(0), text);
+    QVERIFY(QFile::exists(RecordPath + QStringLiteral("E3.wav")));
 }
 
 namespace {

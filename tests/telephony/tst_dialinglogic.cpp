@@ -1,9 +1,12 @@
 // The telephone side's rules without a window: texts, the dialer, the quick-dial run, the link.
 #include "common/LineAudio.h"
 #include "platform/pPublic.h"
+#include "telephony/BatchDialing.h"
 #include "telephony/Dialer.h"
 #include "telephony/QuickDial.h"
 #include "telephony/SimulatedUbox.h"
+#include "telephony/SipLineState.h"
+#include "telephony/SipSettings.h"
 #include "telephony/UboxEventReceiver.h"
 #include "telephony/VoiceBoxLink.h"
 #include "telephony/VoiceBoxTexts.h"
@@ -421,15 +424,69 @@ private slots:
     {
         QTest::addColumn<QString>("digits");
         QTest::addColumn<int>("ms");
-        QTest::newRow("one key") << "1" << KeysSoundMarginMs + KeySoundAllowanceMs;
-        QTest::newRow("ID-card number") << "11010519800101001*#" << KeysSoundMarginMs + 19 * KeySoundAllowanceMs;
-        QTest::newRow("only keys count") << "9-5x{1" << KeysSoundMarginMs + 3 * KeySoundAllowanceMs;
+        QTest::newRow("one key") << "1" << KeysSoundMarginMs + 200 + KeySoundSlackMs;
+        QTest::newRow("only keys count") << "9-5x{1" << KeysSoundMarginMs + 3 * (200 + KeySoundSlackMs);
         QTest::newRow("no keys") << "" << KeysSoundMarginMs;
     }
     void keysSoundDeadline()
     {
         QFETCH(QString, digits);
-        QTEST(KeysSoundDeadlineMs(digits), "ms");
+        QTEST(KeysSoundDeadlineMs(digits, 200), "ms");
+    }
+
+    // However slow the line's keys are set, an ID-card number that is still sounding is never given
+    // up: the deadline outlasts the time the line itself takes to report the keys sounded (event 28),
+    // with room to spare. Each backend at both ends of its tone settings.
+    void deadlineOutlastsTheKeys_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("onMs");
+        QTest::addColumn<int>("offMs");
+        for (const char* line : {"simulated", "SIP telephone events", "SIP in-band tones"})
+            for (const int on : {SipSettings::MinToneMs, SipSettings::MaxToneMs})
+                for (const int off : {SipSettings::MinToneMs, SipSettings::MaxToneMs})
+                    QTest::addRow("%s, %d on, %d off", line, on, off) << QString::fromLatin1(line) << on << off;
+    }
+    void deadlineOutlastsTheKeys()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, onMs);
+        QFETCH(int, offMs);
+        const QString card = CardDialString(QStringLiteral("11010519800101001x"));
+        qint64 sounding = -1;
+        int period = 0;
+        if (line == QLatin1String("simulated")) {
+            QVERIFY(OpenBox());
+            box().setToneTiming(onMs, offMs);
+            ubox_soft_hook_off(Handle);
+            const std::int64_t sent = box().lineClockMs();
+            QCOMPARE(ubox_send_dtmf(Handle, card.toUtf8().constData()), UBOX_SUCCESS);
+            box().advanceLineClockToSendEnd();
+            sounding = box().lineClockMs() - sent;
+            period = ubox_get_key_period();
+        } else {
+            const SipLineState::Rules rules{line.contains(QLatin1String("in-band")), onMs, offMs};
+            SipLineState sip(rules);
+            sip.opened(true, 0);
+            sip.hookOff(0);
+            sip.keys(QStringLiteral("95105105"), QStringLiteral("sip:95105105@peer"), 0);
+            sip.dialed(true, false, 0);
+            sip.callEstablished(100);
+            const qint64 sent = 60000;
+            SipLineState::Actions actions = sip.keys(card, QString(), sent);
+            while (sounding < 0 && actions.nextTickAtMs >= 0) {
+                const qint64 at = actions.nextTickAtMs;
+                actions = sip.tick(at);
+                for (const SipLineState::Event& event : actions.events)
+                    if (event.code == UBOX_EVENT_DIALING_COMPLETE)
+                        sounding = at - sent;
+            }
+            period = SipLineState::keyPeriodMs(rules);
+        }
+        QVERIFY(sounding > 0);
+        const int deadline = KeysSoundDeadlineMs(card, period);
+        QVERIFY2(deadline >= sounding + 1000,
+                 qPrintable(QStringLiteral("%1 ms for keys sounding %2 ms").arg(deadline).arg(sounding)));
     }
 
     // Models 1 and 4 take the line off hook twice and start the keys after the pause.
