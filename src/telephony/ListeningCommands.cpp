@@ -24,7 +24,9 @@ void TfrmMain::FollowLineHearing()
         if (!m_heldKeys.isEmpty())
             MonitorMessage(QStringLiteral("已接通,发出等待的按键:") + std::exchange(m_heldKeys, {}));
     });
+    // A call that ended unanswered takes them with it.
     connect(m_voiceBox, &VoiceBoxLink::hungUp, this, [this] { m_heldKeys.clear(); });
+    connect(m_voiceBox, &VoiceBoxLink::busyTone, this, [this] { m_heldKeys.clear(); });
     ShowLineActivity();
 }
 
