@@ -76,7 +76,8 @@ public:
 
     // Closes the box and restores every default: no failures, product DefaultProductId, work mode 0,
     // the line state following the call, tone timing 100 ms on and 100 ms off, a manual line clock, no call counts, and a
-    // line on which nobody answers (no practice line), so a test hears only what the program sends.
+    // line on which nobody answers (no practice line), so a test hears only what the program sends; the
+    // far end's audio is offered.
     // The program itself never resets the box: its booking-line calls are answered.
     void reset();
     // From now on the operation does nothing and answers code; 0 makes it work again.
