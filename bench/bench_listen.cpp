@@ -204,6 +204,8 @@ Booking Book(const QString& script, const QString& pacing, int pace)
         QSettings settings(Settings::FilePath(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("PracticeLine/Script"), script);
         settings.setValue(QStringLiteral("Batch/Pacing"), pacing);
+        // Four times as fast is nothing to listen to, and no sound device is touched.
+        settings.setValue(QStringLiteral("VoiceBox/LiveSound"), false);
     }
     AddGroup(folder, QStringLiteral("G"), QStringLiteral("K1234"), 215, 3, 17);
     for (qsizetype i = 0; i < Cards.size(); ++i)
