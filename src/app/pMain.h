@@ -274,6 +274,9 @@ private:
     void ConnectVoiceBoxEvents();
     void OpenVoiceBox();
     void AskToOpenVoiceBox();
+    // The line is gone for good (the SIP line's stack ended): besides, the box is closed as the close
+    // command would close it, and a box says why.
+    void BoxLineClosed(const QString& reason);
     void SetConnectLook(bool open);
     void SetRecordVoiceLook(bool recording);
     // The line's call ended (the far end hung up, or the box closes): a running recording ends with it.
@@ -366,6 +369,8 @@ private:
     // Why the batch's recording, which the line's hang-up ended, was incomplete: told at the
     // confirmation that names it.
     QString m_callRecordingFault;
+    // The user gave up the open under way.
+    bool m_openCancelled = false;
     // Asks a running quick-dial run to stop before its next segment.
     bool StopPlaying = false;
     // The line refused a run's keys or ended its call: the run dials nothing more and skips its wait.

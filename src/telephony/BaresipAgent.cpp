@@ -1,14 +1,19 @@
 #include "telephony/BaresipAgent.h"
 
 #include "telephony/BaresipControl.h"
+#include "telephony/FarEndAudio.h"
+#include "telephony/SipAudioTap.h"
 #include "telephony/SipCallAudio.h"
+#include "telephony/SipCallTimeline.h"
 #include "telephony/SipFolder.h"
 #include "telephony/SipLog.h"
+#include "telephony/SipStunProbe.h"
 #include "telephony/WavRecording.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,26 +22,20 @@
 
 namespace {
 
-// The stack reads its audio from a WAV file and ends the call when the file runs out, so the line
-// always sends a file with a long silence at its end and is given a fresh one well before that.
-constexpr int SilencePadMs = 60000;
 constexpr int StartTimeoutMs = 10000;
 // How long opening the line waits for the registrar's first answer. baresip itself gives up only after
 // SIP's retransmissions (32 s over UDP); a user waits for the box to open.
 constexpr int RegisterTimeoutMs = 10000;
-constexpr int StopWaitMs = 1500;
-// A recording holds what was heard up to this long ago, so a crash loses at most this much of it.
+// How long a STUN server of the settings has to answer when the line opens.
+constexpr int StunTimeoutMs = 3000;
+// A recording holds what was heard up to about this long ago (and the time line's hold), so a crash
+// loses at most a second of it.
 constexpr int RecordingFlushMs = 500;
 const char SystemModules[] = "/usr/lib/baresip/modules";
 
-QString SilencePath(const QTemporaryDir& folder)
+QString AudioPipePath(const QTemporaryDir& folder)
 {
-    return folder.filePath(QStringLiteral("silence.wav"));
-}
-
-QString RecordingsPath(const QTemporaryDir& folder)
-{
-    return folder.filePath(QStringLiteral("calls"));
+    return folder.filePath(QStringLiteral("audio.pipe"));
 }
 
 QString ModulesPath(const QTemporaryDir& folder)
@@ -44,21 +43,36 @@ QString ModulesPath(const QTemporaryDir& folder)
     return folder.filePath(QStringLiteral("modules"));
 }
 
+// The folder of the system's baresip modules (another for tests that need one missing).
+QString SystemModuleFolder()
+{
+    const QString other = qEnvironmentVariable("VELMORA_BARESIP_SYSTEM_MODULES");
+    return other.isEmpty() ? QString::fromLatin1(SystemModules) : other;
 }
 
-BaresipAgent::BaresipAgent(UboxEventFunction eventFunction, UBOX_HANDLE handle)
+// The first server of the line's requests, as a host and the service that finds it by DNS.
+struct NamedHost
+{
+    QString key;
+    QString hostPort;
+    QString service;
+    int fallbackPort;
+};
+
+}
+
+BaresipAgent::BaresipAgent(UboxEventFunction eventFunction, UBOX_HANDLE handle, const std::atomic<bool>* cancel)
     : m_eventFunction(eventFunction),
       m_handle(handle),
+      m_cancel(cancel),
       m_control(new BaresipControl(this)),
+      m_tap(new SipAudioTap(this)),
       m_clockTimer(new QTimer(this)),
       m_recordingTimer(new QTimer(this))
 {
     m_clock.start();
     m_recordingTimer->setInterval(RecordingFlushMs);
-    connect(m_recordingTimer, &QTimer::timeout, this, [this] {
-        if (m_recording)
-            flushRecording();
-    });
+    connect(m_recordingTimer, &QTimer::timeout, this, &BaresipAgent::flushRecording);
     m_clockTimer->setSingleShot(true);
     m_clockTimer->setTimerType(Qt::PreciseTimer);
     connect(m_clockTimer, &QTimer::timeout, this, &BaresipAgent::tick);
@@ -68,9 +82,21 @@ BaresipAgent::BaresipAgent(UboxEventFunction eventFunction, UBOX_HANDLE handle)
             m_log->stackOutput(bytes);
     });
     connect(m_control, &BaresipControl::gone, this, [this] {
-        m_lineReason = QStringLiteral("SIP 线路的协议栈 (baresip) 意外退出,请重新打开语音盒通讯");
+        m_lineReason = QStringLiteral("SIP 线路的协议栈 (baresip) 意外退出,线路已关闭,请重新打开语音盒通讯");
+        m_reason = m_lineReason;
         apply(m_line.stackGone(now()));
     });
+    connect(m_tap, &SipAudioTap::frame, this,
+            [this](SipAudioTap::Direction direction, std::int64_t endNs, const std::vector<std::int16_t>& samples,
+                   quint32, quint32 dropped) {
+                if (dropped > 0)
+                    log(QStringLiteral("call audio: %1 frames lost before this one").arg(dropped));
+                if (m_timeline)
+                    m_timeline->add(SipCallTimeline::Direction(int(direction)), endNs, samples.data(), samples.size());
+                // The far end's frames are its voice alone: whoever listens to the line hears them.
+                if (m_farEnd && direction == SipAudioTap::Direction::Received)
+                    m_farEnd->deliver(endNs / 1000000, samples.data(), samples.size());
+            });
 }
 
 BaresipAgent::~BaresipAgent()
@@ -98,90 +124,147 @@ int BaresipAgent::start(const SipSettings& settings)
             .arg(settings.isPeerToPeer() ? QStringLiteral("peer") : QStringLiteral("account"),
                  settings.isPeerToPeer() ? settings.peer : settings.account, settings.transport,
                  settings.inbandDtmf ? QStringLiteral("inband") : QStringLiteral("rfc4733"), SipAccountLine(settings)));
-    m_line = SipLineState({settings.inbandDtmf, settings.toneOnMs, settings.toneOffMs, settings.callable});
+    const SipServer server = SipFirstServer(settings);
+    m_line = SipLineState({settings.inbandDtmf, settings.toneOnMs, settings.toneOffMs, settings.callable,
+                           server.hostPort, server.key, !settings.stun.isEmpty()});
+    const auto refuse = [this](const QString& reason, int code) {
+        m_reason = reason;
+        log(QStringLiteral("not opened: ") + m_reason);
+        stop();
+        return code;
+    };
     const QString program = QStandardPaths::findExecutable(QStringLiteral("baresip"));
-    if (program.isEmpty()) {
-        m_reason = QStringLiteral("找不到 SIP 协议栈 baresip,请安装 Debian 软件包 baresip-core");
-        log(QStringLiteral("not opened: ") + m_reason);
-        return UBOX_ERR_DEVICE_NOT_FOUND;
-    }
-    if (BaresipControl::modulePath().isEmpty()) {
-        m_reason = QStringLiteral("程序目录中缺少 velmora_pipe.so,请重新安装本程序");
-        log(QStringLiteral("not opened: ") + m_reason);
-        return UBOX_ERR_DEVICE_NOT_FOUND;
-    }
-
-    if (m_settings.usesTls() && BaresipControl::tlsGuardPath().isEmpty()) {
-        m_reason = QStringLiteral("程序目录中缺少 velmora_tlsguard.so,请重新安装本程序");
-        log(QStringLiteral("not opened: ") + m_reason);
-        return UBOX_ERR_DEVICE_NOT_FOUND;
+    if (program.isEmpty())
+        return refuse(QStringLiteral("找不到 SIP 协议栈 baresip,请安装 Debian 软件包 baresip-core"),
+                      UBOX_ERR_DEVICE_NOT_FOUND);
+    for (const QString& helper : {BaresipControl::modulePath(), BaresipControl::authGuardPath(),
+                                  m_settings.usesTls() ? BaresipControl::tlsGuardPath() : QStringLiteral("-")}) {
+        if (helper.isEmpty())
+            return refuse(QStringLiteral("程序目录中缺少 SIP 线路的组件 (velmora_pipe.so、velmora_authguard.so 或 "
+                                         "velmora_tlsguard.so),请重新安装本程序"),
+                          UBOX_ERR_DEVICE_NOT_FOUND);
     }
 
     // A folder that a killed copy of the program left behind goes first.
     RemoveStaleSipFolders();
     m_folder = MakeSipFolder();
-    if (!m_folder || !writeConfiguration()) {
-        log(QStringLiteral("not opened: the private folder could not be made"));
-        stop();
-        return UBOX_ERR_SYSTEM;
-    }
+    if (!m_folder || !m_tap->open(AudioPipePath(*m_folder)) || !writeConfiguration())
+        return refuse(QStringLiteral("SIP 线路的私有文件夹未能建立"), UBOX_ERR_SYSTEM);
+    if (!m_control->start(program, m_folder->path(), stackEnvironment(), StartTimeoutMs))
+        return refuse(QStringLiteral("SIP 协议栈 baresip 未能启动 (原因见 sip.log)"), UBOX_ERR_DEVICE_NOT_FOUND);
+    if (const QString problem = namesProblem(); !problem.isEmpty())
+        return refuse(problem, UBOX_ERR_DEVICE_NOT_FOUND);
     // The password travels only over the channel, apart from the account's address, never into a file.
-    const bool started = m_control->start(program, m_folder->path(), stackEnvironment(), StartTimeoutMs);
-    if (!started || !m_control->command(QStringLiteral("velmora_ua"), SipAccountLine(m_settings),
-                                        {{QStringLiteral("password"), m_settings.password},
-                                         {QStringLiteral("register"), !m_settings.isPeerToPeer()},
-                                         {QStringLiteral("tls"), m_settings.usesTls()}})) {
-        // Over TLS our module refuses the account when the certificate check is not on in the stack.
-        m_reason = started && m_settings.usesTls()
-                       ? QStringLiteral("SIP 协议栈未能启用服务器证书的检查,线路未打开 (原因见 sip.log)")
-                       : QStringLiteral("SIP 协议栈 baresip 未能启动");
-        log(QStringLiteral("not opened: ") + m_reason);
-        stop();
-        return UBOX_ERR_DEVICE_NOT_FOUND;
-    }
+    if (const QString problem = addAccount(); !problem.isEmpty())
+        return refuse(problem, UBOX_ERR_DEVICE_NOT_FOUND);
     apply(m_line.opened(m_settings.isPeerToPeer(), now()));
-    // With an account, the line is open only once the registrar has taken it.
+    // With an account, the line is open only once the registrar has taken it; the user may give up
+    // waiting.
     const QDeadlineTimer deadline(RegisterTimeoutMs);
-    while (m_line.state() == SipLineState::State::Starting && m_control->running() && !deadline.hasExpired())
-        m_control->waitForActivity(int(deadline.remainingTime()));
+    while (m_line.state() == SipLineState::State::Starting && m_control->running() && !deadline.hasExpired() &&
+           !(m_cancel && *m_cancel))
+        m_control->waitForActivity(int(std::min<qint64>(deadline.remainingTime(), 100)));
+    if (m_cancel && *m_cancel && m_line.state() == SipLineState::State::Starting)
+        return refuse(QStringLiteral("已取消打开语音盒通讯"), UBOX_ERR_DEVICE_NOT_FOUND);
     if (m_line.state() == SipLineState::State::Starting)
         apply(m_line.registrationUnanswered(RegisterTimeoutMs, now()));
-    if (m_line.state() != SipLineState::State::Idle) {
-        m_reason = m_lineReason;
-        log(QStringLiteral("not opened: ") + m_reason);
-        stop();
-        return UBOX_ERR_DEVICE_NOT_FOUND;
-    }
+    if (m_line.state() != SipLineState::State::Idle)
+        return refuse(m_lineReason, UBOX_ERR_DEVICE_NOT_FOUND);
     log(QStringLiteral("opened"));
     return UBOX_SUCCESS;
+}
+
+QString BaresipAgent::namesProblem()
+{
+    const SipServer server = SipFirstServer(m_settings);
+    QList<NamedHost> hosts{{server.key, server.hostPort,
+                            m_settings.usesTls()                           ? QStringLiteral("_sips._tcp")
+                            : m_settings.transport == QLatin1String("tcp") ? QStringLiteral("_sip._tcp")
+                                                                           : QStringLiteral("_sip._udp"),
+                            m_settings.usesTls() ? 5061 : 5060}};
+    if (!m_settings.listen.isEmpty())
+        hosts.append({QStringLiteral("Sip/Listen"), m_settings.listen, QString(), 0});
+    if (!m_settings.stun.isEmpty())
+        hosts.append({QStringLiteral("Sip/Stun"), m_settings.stun, QStringLiteral("_stun._udp"), 3478});
+    for (const NamedHost& named : hosts) {
+        const auto [host, port] = SipHostAndPort(named.hostPort);
+        // The stack's own resolver, as it will look the name up for its requests.
+        const BaresipControl::Answer found = m_control->ask(QStringLiteral("velmora_resolve"), host,
+                                                            {{QStringLiteral("service"), named.service},
+                                                             {QStringLiteral("port"), port},
+                                                             {QStringLiteral("fallback"), named.fallbackPort}},
+                                                            8000);
+        log(QStringLiteral("%1: %2 -> %3").arg(named.key, named.hostPort, found.data));
+        if (!found.ok)
+            return QStringLiteral("Velmora.ini 中的设置 %1 的主机 %2 无法解析 (%3),线路未打开")
+                .arg(named.key, host, found.data.isEmpty() ? QStringLiteral("no answer") : found.data);
+        if (named.key == QLatin1String("Sip/Stun")) {
+            // "address:port", an IPv6 address in brackets.
+            QString address = found.data.section(QLatin1Char(':'), 0, -2);
+            if (address.startsWith(QLatin1Char('[')))
+                address = address.mid(1, address.size() - 2);
+            const QString why = ProbeStun(QHostAddress(address),
+                                          quint16(found.data.section(QLatin1Char(':'), -1).toUInt()), StunTimeoutMs);
+            if (!why.isEmpty())
+                return QStringLiteral("Velmora.ini 中的设置 Sip/Stun 的 STUN 服务器 %1 (%2) 没有回答 (%3),"
+                                      "线路未打开:没有它,呼叫无法建立")
+                    .arg(named.hostPort, found.data, why);
+        }
+    }
+    return {};
+}
+
+QString BaresipAgent::addAccount()
+{
+    const BaresipControl::Answer added = m_control->ask(QStringLiteral("velmora_ua"), SipAccountLine(m_settings),
+                                                        {{QStringLiteral("password"), m_settings.password},
+                                                         {QStringLiteral("register"), !m_settings.isPeerToPeer()},
+                                                         {QStringLiteral("tls"), m_settings.usesTls()},
+                                                         {QStringLiteral("mediaenc"), m_settings.mediaEncryption}});
+    if (added.ok)
+        return {};
+    // Our module refuses an account whose promises the stack cannot keep.
+    if (added.data == QLatin1String("tlsguard"))
+        return QStringLiteral("SIP 协议栈未能启用服务器证书的检查,线路未打开 (原因见 sip.log)");
+    if (added.data == QLatin1String("authguard"))
+        return QStringLiteral("SIP 协议栈未能加载 velmora_authguard.so,线路未打开 (原因见 sip.log)");
+    if (added.data == QLatin1String("mediaenc"))
+        return QStringLiteral("Velmora.ini 中的设置 Sip/MediaEncryption=%1 要求加密通话的声音,但 SIP 协议栈"
+                              "未能加载 SRTP 模块 (srtp.so),线路未打开 (原因见 sip.log)")
+            .arg(m_settings.mediaEncryption);
+    return QStringLiteral("SIP 协议栈没有接受线路的账号 (%1)")
+        .arg(added.data.isEmpty() ? QStringLiteral("no answer") : added.data);
 }
 
 QProcessEnvironment BaresipAgent::stackEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!m_settings.usesTls())
-        return environment;
-    // The stack would take any certificate a TLS server shows; our library, loaded first, makes it check
-    // the server's against the trusted certificates and the host the line talks to (see TlsGuard.c).
-    const QString preload = environment.value(QStringLiteral("LD_PRELOAD"));
-    environment.insert(QStringLiteral("LD_PRELOAD"),
-                       BaresipControl::tlsGuardPath() + (preload.isEmpty() ? QString() : QLatin1Char(':') + preload));
-    environment.insert(QStringLiteral("VELMORA_TLS_HOST"), SipTlsHost(m_settings));
-    environment.insert(QStringLiteral("VELMORA_TLS_CA_FILE"), m_settings.tlsCaFile);
+    // Our libraries go first: the one that answers a registrar's challenge once always, and over TLS
+    // the one that makes the stack check the server's certificate against the trusted ones and the
+    // host the line talks to (see the files).
+    QStringList preload{BaresipControl::authGuardPath()};
+    if (m_settings.usesTls()) {
+        preload.append(BaresipControl::tlsGuardPath());
+        environment.insert(QStringLiteral("VELMORA_TLS_HOST"), SipTlsHost(m_settings));
+        environment.insert(QStringLiteral("VELMORA_TLS_CA_FILE"), m_settings.tlsCaFile);
+    }
+    const QString before = environment.value(QStringLiteral("LD_PRELOAD"));
+    if (!before.isEmpty())
+        preload.append(before);
+    environment.insert(QStringLiteral("LD_PRELOAD"), preload.join(QLatin1Char(':')));
     return environment;
 }
 
 bool BaresipAgent::writeConfiguration()
 {
-    const QString calls = RecordingsPath(*m_folder);
     const QDir modules(ModulesPath(*m_folder));
-    if (!QDir().mkpath(calls) || !QDir().mkpath(modules.path()) ||
-        !WriteToneFile(SilencePath(*m_folder), QString(), 0, 0, SilencePadMs))
+    if (!QDir().mkpath(modules.path()))
         return false;
-    // The stack loads modules from one folder: the system's that the line uses and the program's own
-    // channel, and no others.
-    QStringList loaded{QStringLiteral("g711.so"), QStringLiteral("aufile.so"), QStringLiteral("aubridge.so"),
-                       QStringLiteral("sndfile.so"), QStringLiteral("alsa.so")};
+    // The stack loads modules from one folder: the system's that the line uses and the program's own,
+    // and no others.
+    QStringList loaded{QStringLiteral("g711.so")};
+    if (m_settings.hasSpeaker())
+        loaded.append(QStringLiteral("alsa.so"));
     // The media's public address from a STUN server, only when the settings name one.
     if (!m_settings.stun.isEmpty())
         loaded.append(QStringLiteral("stun.so"));
@@ -189,27 +272,32 @@ bool BaresipAgent::writeConfiguration()
     if (!m_settings.mediaEncryption.isEmpty())
         loaded.append(QStringLiteral("srtp.so"));
     for (const QString& module : loaded + QStringList{QStringLiteral("menu.so")}) {
-        if (!QFile::link(QDir(QString::fromLatin1(SystemModules)).filePath(module), modules.filePath(module)))
+        if (!QFile::link(QDir(SystemModuleFolder()).filePath(module), modules.filePath(module)))
             return false;
     }
     if (!QFile::link(BaresipControl::modulePath(), modules.filePath(QStringLiteral("velmora_pipe.so"))))
         return false;
 
-    // G.711 only: the call's audio stays at 8 kHz, as the recordings are. The far end is heard on the
-    // desktop's sound output (ALSA's default device, which PipeWire and PulseAudio serve), or on the
-    // device the settings name; with none, the player is a bridge end that nothing reads. A device that
-    // cannot be opened costs the call nothing but its sound.
+    // G.711 only: the call's audio stays at 8 kHz, as the recordings are. Our module sends the call's
+    // sounds, hands its audio to the program and plays the far end on the speaker of the settings
+    // (ALSA's default device, which PipeWire and PulseAudio serve, or the one named), opening it without
+    // holding up the call; with none, nothing is played.
     QByteArray text;
     text += "poll_method\tepoll\n";
     // The line places one call at a time and takes none: others are turned away busy.
     text += "call_max_calls\t1\n";
+    // No call status rewritten every tenth of a second into the line's log.
+    text += "statmode_default\toff\n";
     if (!m_settings.listen.isEmpty())
         text += "sip_listen\t" + m_settings.listen.toUtf8() + "\n";
-    text += m_settings.hasSpeaker() ? "audio_player\talsa," + m_settings.speaker.toUtf8() + "\n"
-                                    : QByteArray("audio_player\taubridge,velmora-player\n");
-    text += "audio_alert\taubridge,velmora-alert\n";
-    text += "audio_source\taufile," + QFile::encodeName(SilencePath(*m_folder)) + "\n";
-    text += "snd_path\t" + QFile::encodeName(calls) + "\n";
+    // The stack's resolver asks the system's name servers, or (for tests) the one named here.
+    if (const QByteArray dns = qgetenv("VELMORA_SIP_DNS_SERVER"); !dns.isEmpty())
+        text += "dns_server\t" + dns + "\n";
+    text +=
+        "audio_player\tvelmora," + (m_settings.hasSpeaker() ? m_settings.speaker.toUtf8() : QByteArray("none")) + "\n";
+    text += "audio_alert\tvelmora,none\n";
+    text += "audio_source\tvelmora,line\n";
+    text += "velmora_audio\t" + QFile::encodeName(AudioPipePath(*m_folder)) + "\n";
     text += "module_path\t" + QFile::encodeName(modules.path()) + "\n";
     if (m_settings.rtpPortLow > 0)
         text += "rtp_ports\t" + QByteArray::number(m_settings.rtpPortLow) + '-' +
@@ -234,10 +322,12 @@ void BaresipAgent::stop()
     m_stopping = true;
     m_clockTimer->stop();
     stopRecording();
-    m_control->disconnect(this);
-    if (m_control->running())
-        m_control->post(QStringLiteral("hangup"), QString());
-    m_control->stop(StopWaitMs);
+    // No event of the stack's goodbye reaches the line; its last words still reach the log.
+    disconnect(m_control, &BaresipControl::event, this, nullptr);
+    disconnect(m_control, &BaresipControl::gone, this, nullptr);
+    // The stack hangs up, ends the registration (answering the registrar's challenge) and ends.
+    m_control->stop();
+    m_tap->close();
     m_folder.reset();
     log(QStringLiteral("closed"));
     m_log.reset();
@@ -270,12 +360,23 @@ int BaresipAgent::sendKeys(const QString& keys)
     const SipLineState::Actions actions = m_line.keys(keys, SipDialUri(m_settings, keys), now());
     if (actions.commands.size() == 1 && actions.commands.first().name == QLatin1String("dial")) {
         if (actions.silence)
-            useSource(SilencePath(*m_folder));
+            m_control->post(QStringLiteral("velmora_silence"), QString());
         // The call's first events may come before the answer to the command.
         log(QStringLiteral("dial ") + actions.commands.first().params);
-        const bool taken = m_control->command(actions.commands.first().name, actions.commands.first().params);
-        return apply(m_line.dialed(taken, !m_control->running(), now()));
+        const BaresipControl::Answer taken =
+            m_control->ask(actions.commands.first().name, actions.commands.first().params);
+        const int code = apply(m_line.dialed(taken.ok, !m_control->running(), now()));
+        // The stack's own word for a dial it refused.
+        if (!taken.ok && m_control->running()) {
+            m_reason = QStringLiteral("SIP 协议栈没有拨出这个号码 (%1)")
+                           .arg(taken.data.isEmpty() ? QStringLiteral("no answer") : taken.data);
+            log(QStringLiteral("reason: ") + m_reason);
+        }
+        return code;
     }
+    // Which keys go into a call is nobody's business but the far end's: the log counts them.
+    if (!keys.isEmpty() && actions.result == UBOX_SUCCESS)
+        log(QStringLiteral("keys: %1 given").arg(keys.size()));
     return apply(actions);
 }
 
@@ -291,14 +392,16 @@ int BaresipAgent::apply(const SipLineState::Actions& actions)
     for (const SipLineState::Command& command : actions.commands)
         m_control->post(command.name, command.params);
     if (!actions.tones.isEmpty() && m_folder) {
-        const QString path = m_folder->filePath(QStringLiteral("tones-%1.wav").arg(++m_toneFiles % 2));
-        if (WriteToneFile(path, actions.tones, m_settings.toneOnMs, m_settings.toneOffMs, SilencePadMs))
-            useSource(path);
-    } else if (actions.silence && m_folder) {
-        useSource(SilencePath(*m_folder));
+        // A file per send: the stack reads it when the command reaches it.
+        const QString path = m_folder->filePath(QStringLiteral("tones-%1.wav").arg(++m_toneFiles));
+        if (WriteToneFile(path, actions.tones, m_settings.toneOnMs, m_settings.toneOffMs, 0))
+            m_control->post(QStringLiteral("velmora_tones"), path);
+    } else if (actions.silence) {
+        m_control->post(QStringLiteral("velmora_silence"), QString());
     }
+    // The recording ends with its call: the next one starts a file of its own.
     if (actions.callEnded)
-        closeCallFiles();
+        stopRecording();
     if (actions.nextTickAtMs >= 0)
         m_clockTimer->start(int(std::max<qint64>(0, actions.nextTickAtMs - now())));
     else
@@ -313,33 +416,34 @@ void BaresipAgent::tick()
     apply(m_line.tick(now()));
 }
 
-void BaresipAgent::useSource(const QString& path)
-{
-    m_control->post(QStringLiteral("ausrc"), QStringLiteral("aufile,") + path);
-}
-
 void BaresipAgent::handleEvent(const QJsonObject& event)
 {
     assertOwnThread();
     const QString type = event.value(QStringLiteral("type")).toString();
+    const QString param = event.value(QStringLiteral("param")).toString();
     const bool ours = event.value(QStringLiteral("direction")).toString() == QLatin1String("outgoing");
     const qint64 at = now();
     // The stack's events as they come (a SIP status in their parameter), without the call's details.
-    log(QStringLiteral("%1 %2").arg(type, event.value(QStringLiteral("param")).toString()).trimmed());
+    log(QStringLiteral("%1 %2").arg(type, param).trimmed());
     if (type == QLatin1String("REGISTER_OK")) {
         apply(m_line.registered(at));
     } else if (type == QLatin1String("REGISTER_FAIL")) {
-        apply(m_line.registrationFailed(event.value(QStringLiteral("param")).toString(), at));
+        apply(m_line.registrationFailed(param, at));
+    } else if (type == QLatin1String("VELMORA_INVITE_SENT")) {
+        apply(m_line.requestSent(at));
+    } else if (type == QLatin1String("VELMORA_INVITE_ANSWERED")) {
+        apply(m_line.requestAnswered(at));
+    } else if (type == QLatin1String("VELMORA_SPEAKER")) {
+        apply(m_line.speakerFailed(param, at));
     } else if (!ours && type == QLatin1String("CALL_INCOMING")) {
         apply(m_line.callIncoming(at));
     } else if (ours && type == QLatin1String("CALL_ESTABLISHED")) {
         apply(m_line.callEstablished(at));
     } else if (ours && type == QLatin1String("CALL_CLOSED")) {
-        apply(m_line.callClosed(event.value(QStringLiteral("param")).toString(), at));
+        apply(m_line.callClosed(param, at));
     } else if (ours && type == QLatin1String("CALL_DTMF_START")) {
-        const QString key = event.value(QStringLiteral("param")).toString();
-        if (key.size() == 1)
-            apply(m_line.farEndKey(key.at(0).toLatin1(), at));
+        if (param.size() == 1)
+            apply(m_line.farEndKey(param.at(0).toLatin1(), at));
     }
 }
 
@@ -348,35 +452,14 @@ void BaresipAgent::report(const SipLineState::Event& event)
     if (m_stopping || !m_eventFunction)
         return;
     log(QStringLiteral("event %1 (%2)").arg(event.code).arg(event.param));
+    // A text goes as a pointer that lives while the event function runs.
+    const QByteArray text = event.text.toUtf8();
     try {
-        m_eventFunction(m_handle, event.code, event.param, 0, 0, 0);
+        m_eventFunction(m_handle, event.code, event.text.isEmpty() ? event.param : std::intptr_t(text.constData()), 0,
+                        0, 0);
     } catch (...) {
         // The event function must not throw; the line goes on regardless.
     }
-}
-
-void BaresipAgent::closeCallFiles()
-{
-    // The recording ends with its call: the next one starts a file of its own.
-    stopRecording();
-    for (const char* direction : {"enc", "dec"}) {
-        const QString file = dumpFile(direction);
-        if (!file.isEmpty())
-            QFile::remove(file);
-    }
-    m_sentFrom = 0;
-    m_receivedFrom = 0;
-}
-
-QString BaresipAgent::dumpFile(const char* direction) const
-{
-    if (!m_folder)
-        return {};
-    // One call at a time, and each call's files are removed when it ends: the newest is the call's.
-    const QDir calls(RecordingsPath(*m_folder));
-    const QStringList files =
-        calls.entryList({QStringLiteral("dump-*-%1.wav").arg(QLatin1String(direction))}, QDir::Files, QDir::Name);
-    return files.isEmpty() ? QString() : calls.filePath(files.last());
 }
 
 int BaresipAgent::startRecording(const QString& path)
@@ -386,29 +469,47 @@ int BaresipAgent::startRecording(const QString& path)
         return UBOX_ERR_DEVICE_BUSY;
     if (const int code = WavRecording::create(path, m_recording))
         return code;
-    m_sentFrom = GrowingWavSamples(dumpFile("enc"));
-    m_receivedFrom = GrowingWavSamples(dumpFile("dec"));
+    m_timeline = std::make_unique<SipCallTimeline>(SipAudioTap::nowNs());
+    m_recordFault.clear();
+    m_recordFaultUntold = false;
     m_recordingTimer->start();
     // Callers take 1 or more as started.
     return 1;
 }
 
-void BaresipAgent::stopRecording()
+int BaresipAgent::stopRecord()
 {
     assertOwnThread();
+    stopRecording();
+    if (!m_recordFaultUntold)
+        return UBOX_SUCCESS;
+    m_recordFaultUntold = false;
+    return UBOX_ERR_RECORDING_INCOMPLETE;
+}
+
+void BaresipAgent::stopRecording()
+{
     m_recordingTimer->stop();
     if (!m_recording)
         return;
-    flushRecording();
+    // Everything that passed up to now, and nothing after.
+    const std::int64_t end = SipAudioTap::nowNs();
+    m_tap->drain();
+    const std::vector<std::int16_t> rest = m_timeline->finish(end);
+    m_recording->write(rest.data(), std::int64_t(rest.size()));
+    m_recordFault = m_recording->failure();
+    m_recordFaultUntold = !m_recordFault.isEmpty();
+    if (m_recordFaultUntold)
+        log(QStringLiteral("recording incomplete: ") + m_recordFault);
     m_recording.reset();
+    m_timeline.reset();
 }
 
 void BaresipAgent::flushRecording()
 {
-    const std::vector<std::int16_t> sent = ReadGrowingWav(dumpFile("enc"), m_sentFrom);
-    const std::vector<std::int16_t> received = ReadGrowingWav(dumpFile("dec"), m_receivedFrom);
-    m_sentFrom += std::int64_t(sent.size());
-    m_receivedFrom += std::int64_t(received.size());
-    const std::vector<std::int16_t> mixed = MixCallAudio(sent, received);
+    if (!m_recording)
+        return;
+    m_tap->drain();
+    const std::vector<std::int16_t> mixed = m_timeline->take(SipAudioTap::nowNs());
     m_recording->write(mixed.data(), std::int64_t(mixed.size()));
 }

@@ -10,32 +10,40 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 class BaresipControl;
+class FarEndAudioRelay;
 class QTemporaryDir;
+class SipAudioTap;
+class SipCallTimeline;
 class SipLog;
 class QTimer;
 class WavRecording;
 
 // The SIP line's machinery around its rules (SipLineState): the stack and its channel
 // (BaresipControl), the private folder with the stack's configuration and the sounds the call sends,
-// the clock that times the keys, and the recording of the call. Lives on a thread of its own, whose
-// event loop reads the stack's events and runs the line's clock; the voice box events it reports are
-// passed to the event function on that thread. Every entry asserts that it runs there.
+// the clock that times the keys, and the recording of the call, made from the call's audio as the
+// stack hands it over (SipAudioTap) on the call's time line (SipCallTimeline). Lives on a thread of its
+// own, whose event loop reads the stack's events and audio and runs the line's clock; the voice box
+// events it reports are passed to the event function on that thread. Every entry asserts that it runs
+// there.
 class BaresipAgent : public QObject
 {
     Q_OBJECT
 
 public:
-    BaresipAgent(UboxEventFunction eventFunction, UBOX_HANDLE handle);
+    // cancel: set from any thread to make a start that still waits give up.
+    BaresipAgent(UboxEventFunction eventFunction, UBOX_HANDLE handle, const std::atomic<bool>* cancel);
     ~BaresipAgent() override;
 
     // Starts the stack with the settings and sets up the line (registering, or ready to call the peer).
     // A voice box result code.
     int start(const SipSettings& settings);
-    // Hangs up, ends a recording, ends the stack and removes its folder. No event follows.
+    // Hangs up, ends the registration and a recording, ends the stack and removes its folder. No event
+    // follows.
     void stop();
 
     // 0 while the line can be used, otherwise the result code of an operation that needs it (and the
@@ -47,7 +55,15 @@ public:
     // call, after those still sounding and keeping the waits between them.
     int sendKeys(const QString& keys);
     int startRecording(const QString& path);
-    void stopRecording();
+    // The operation: ends the recording; UBOX_ERR_RECORDING_INCOMPLETE when it, or the one the end of
+    // the call ended before, lost part of the call and that was not told yet.
+    int stopRecord();
+    // Why the recording ended last is incomplete, in the system's words; empty when it is whole.
+    QString recordFault() const { return m_recordFault; }
+
+    // Where the far end's audio goes as the stack decodes it (not owned; set before the agent moves
+    // to its thread).
+    void setFarEndAudio(FarEndAudioRelay* farEnd) { m_farEnd = farEnd; }
 
     // Why the last operation failed, or why the line is not there, in words for the user.
     QString lastReason() const { return m_reason; }
@@ -56,28 +72,34 @@ public:
 private:
     bool writeConfiguration();
     QProcessEnvironment stackEnvironment() const;
+    // Why the line cannot open with the settings' host names (one that does not resolve, a STUN server
+    // that does not answer), naming the setting; empty when every one is there.
+    QString namesProblem();
+    // Adds the account; why the stack refused it, or empty.
+    QString addAccount();
     void handleEvent(const QJsonObject& event);
     // Carries out what the line asked for; returns the operation's result code.
     int apply(const SipLineState::Actions& actions);
     void report(const SipLineState::Event& event);
     void tick();
-    void useSource(const QString& path);
     void assertOwnThread() const;
     void log(const QString& text);
 
-    QString dumpFile(const char* direction) const;
+    void stopRecording();
     void flushRecording();
-    void closeCallFiles();
 
     qint64 now() const { return m_clock.elapsed(); }
 
     UboxEventFunction m_eventFunction;
     UBOX_HANDLE m_handle;
+    const std::atomic<bool>* m_cancel;
     SipSettings m_settings;
     SipLineState m_line;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<SipLog> m_log;
     BaresipControl* m_control;
+    SipAudioTap* m_tap;
+    FarEndAudioRelay* m_farEnd = nullptr;
     QTimer* m_clockTimer;      // children, so that they move to the agent's thread with it
     QTimer* m_recordingTimer;  // writes the call's audio into the recording as the call goes
     QElapsedTimer m_clock;
@@ -87,6 +109,7 @@ private:
     int m_toneFiles = 0;
 
     std::unique_ptr<WavRecording> m_recording;
-    std::int64_t m_sentFrom = 0;
-    std::int64_t m_receivedFrom = 0;
+    std::unique_ptr<SipCallTimeline> m_timeline;
+    QString m_recordFault;
+    bool m_recordFaultUntold = false;
 };

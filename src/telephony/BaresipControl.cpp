@@ -7,11 +7,6 @@
 #include <QJsonDocument>
 #include <QProcess>
 
-#if defined(Q_OS_LINUX)
-#include <csignal>
-#include <sys/prctl.h>
-#endif
-
 namespace {
 
 // The module writes this once it is ready; the stack's own start-up lines come before it.
@@ -19,6 +14,7 @@ const QByteArray ReadyMarker = QByteArrayLiteral("\nvelmora-pipe-ready\n");
 constexpr qsizetype LongestPreamble = 1 << 20;
 const char ModuleFile[] = "velmora_pipe.so";
 const char TlsGuardFile[] = "velmora_tlsguard.so";
+const char AuthGuardFile[] = "velmora_authguard.so";
 
 }
 
@@ -26,7 +22,7 @@ BaresipControl::BaresipControl(QObject* parent) : QObject(parent) {}
 
 BaresipControl::~BaresipControl()
 {
-    stop(0);
+    stop();
 }
 
 QString BaresipControl::modulePath()
@@ -37,6 +33,11 @@ QString BaresipControl::modulePath()
 QString BaresipControl::tlsGuardPath()
 {
     return helperPath(TlsGuardFile);
+}
+
+QString BaresipControl::authGuardPath()
+{
+    return helperPath(AuthGuardFile);
 }
 
 QString BaresipControl::helperPath(const char* file)
@@ -63,12 +64,6 @@ bool BaresipControl::start(const QString& program, const QString& folder, const 
     m_process->setProcessEnvironment(environment);
     m_process->setArguments({QStringLiteral("-f"), folder});
     m_process->setWorkingDirectory(folder);
-#if defined(Q_OS_LINUX)
-    // The stack ends with the program, even when the program does not end well and at once: it must
-    // not stay registered, or keep a call up, on its own (a registrar that does not answer would keep a
-    // stack that was asked to end waiting).
-    m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-#endif
     // The stack's log stays out of the program's output; it goes to the line's own log.
     connect(m_process, &QProcess::readyReadStandardError, this,
             [this] { emit stackOutput(m_process->readAllStandardError()); });
@@ -87,18 +82,23 @@ bool BaresipControl::start(const QString& program, const QString& folder, const 
     return true;
 }
 
-void BaresipControl::stop(int waitMs)
+void BaresipControl::stop()
 {
     if (!m_process)
         return;
-    m_process->disconnect(this);
-    if (m_process->state() == QProcess::Running && !m_lost) {
-        post(QStringLiteral("quit"), QString());
-        m_process->waitForBytesWritten(std::min(waitMs, 1000));
+    disconnect(m_process, &QProcess::finished, this, nullptr);
+    disconnect(m_process, &QProcess::readyReadStandardOutput, this, nullptr);
+    // The stack hangs up and ends the registration, answering the registrar's challenge, and ends
+    // itself once the far ends have answered or at the bound.
+    constexpr int Margin = 500;
+    if (m_process->state() == QProcess::Running && !m_lost && m_ready) {
+        write(QStringLiteral("velmora_quit"), QString(), QByteArray(), {{QStringLiteral("bound"), GoodbyeMs}});
+        m_process->waitForBytesWritten(Margin);
+        m_process->waitForFinished(GoodbyeMs + Margin);
     }
-    // Closing its input ends the stack at once, whatever a registrar answers.
+    // Closing its input ends the stack at once.
     m_process->closeWriteChannel();
-    if (!m_process->waitForFinished(waitMs)) {
+    if (!m_process->waitForFinished(Margin)) {
         m_process->kill();
         m_process->waitForFinished(3000);
     }
@@ -139,8 +139,14 @@ bool BaresipControl::command(const QString& name, const QString& params, int tim
 
 bool BaresipControl::command(const QString& name, const QString& params, const QJsonObject& more, int timeoutMs)
 {
+    return ask(name, params, more, timeoutMs).ok;
+}
+
+BaresipControl::Answer BaresipControl::ask(const QString& name, const QString& params, const QJsonObject& more,
+                                           int timeoutMs)
+{
     if (!running() || !m_ready)
-        return false;
+        return {};
     const QByteArray token = QByteArray::number(++m_nextToken);
     write(name, params, token, more);
     const QDeadlineTimer deadline(timeoutMs);
@@ -148,6 +154,7 @@ bool BaresipControl::command(const QString& name, const QString& params, const Q
         if (m_lost || deadline.hasExpired() || !m_process->waitForReadyRead(int(deadline.remainingTime())))
             break;
     }
+    // An answer that comes after the wait is dropped when it comes.
     return m_answers.take(token);
 }
 
@@ -185,9 +192,11 @@ void BaresipControl::readChannel()
     while (m_reader.next(text)) {
         const QJsonObject message = QJsonDocument::fromJson(text).object();
         if (message.value(QStringLiteral("response")).toBool()) {
-            const QString token = message.value(QStringLiteral("token")).toString();
-            if (!token.isEmpty())
-                m_answers.insert(token.toLatin1(), message.value(QStringLiteral("ok")).toBool());
+            const QByteArray token = message.value(QStringLiteral("token")).toString().toLatin1();
+            // Only the command waited for now: a late answer to one that gave up is dropped.
+            if (token == QByteArray::number(m_nextToken))
+                m_answers.insert(token, {message.value(QStringLiteral("ok")).toBool(),
+                                         message.value(QStringLiteral("data")).toString()});
         } else if (message.value(QStringLiteral("event")).toBool()) {
             emit event(message);
         }

@@ -94,6 +94,10 @@ void TfrmMain::CallNumber(const QString& digits, int nextStep)
     if (result == UBOX_SUCCESS) {
         const std::uint64_t send = m_keysOnLine.sent();
         AppendDebug(QStringLiteral("0.成功拨号"));
+        // The line may have a word on the send: keys that wait for the far end to answer are not
+        // dialed yet.
+        if (const QString note = m_voiceBox->lastReason(); !note.isEmpty())
+            MonitorMessage(note);
         TellKeysSent(digits);
         if (nextStep == PassengerFinishedStep) {
             PassengerFinished(send, digits);

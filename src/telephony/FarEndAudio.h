@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 // The far end's audio of a call as the box carrying it hears it, apart from our own keys: 8 kHz, 16-bit,
 // mono, in pieces each stamped with the line time (ms) at which it ends. A box that carries a call's audio
@@ -19,6 +20,20 @@ public:
     // empty listener stops it. Pieces come while a call runs, silence included, so the line's time keeps
     // moving.
     virtual void setListener(Listener listener) = 0;
+};
+
+// A box's far-end audio handed on from the thread that decodes it: the box delivers each piece, the
+// listener set last receives it. Thread-safe; once setListener returns, the listener it replaced is not
+// called again.
+class FarEndAudioRelay final : public FarEndAudio
+{
+public:
+    void setListener(Listener listener) override;
+    void deliver(std::int64_t endMs, const std::int16_t* samples, std::size_t count);
+
+private:
+    std::mutex m_mutex;
+    Listener m_listener;
 };
 
 // The far end's audio of the box opened last; null when it offers none.

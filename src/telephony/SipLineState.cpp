@@ -1,6 +1,7 @@
 #include "telephony/SipLineState.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -16,6 +17,16 @@ QString TlsRefusalText()
 {
     return QStringLiteral("加密连接未能建立,服务器的证书未通过检查 (sip.log 中有原因),请检查服务器地址和 "
                           "Sip/TlsCaFile");
+}
+
+// Keys as a reason may show them: a telephone number whole, anything longer (an ID-card number meant
+// for a call that has ended) with its middle hidden.
+QString ShownKeys(const QString& keys)
+{
+    constexpr qsizetype LongestNumber = 12;
+    if (keys.size() <= LongestNumber)
+        return keys;
+    return keys.left(6) + QString(keys.size() - 10, QLatin1Char('*')) + keys.right(4);
 }
 
 }
@@ -108,7 +119,11 @@ SipLineState::Actions SipLineState::keys(const QString& keys, const QString& dia
     if (inCall()) {
         if (!keys.isEmpty())
             m_pending.push_back({keys, now});
-        return tick(now);
+        Actions sent = tick(now);
+        // Nothing is dialed into a call nobody has answered yet: the keys wait for the answer.
+        if (m_state == State::Calling && !keys.isEmpty())
+            sent.reason = QStringLiteral("对方尚未接听: 按键将在接听后发出");
+        return sent;
     }
     // Keys on a line still on hook have nowhere to go: only a line taken off hook places a call.
     if (keys.isEmpty() || m_state != State::OffHook) {
@@ -121,7 +136,7 @@ SipLineState::Actions SipLineState::keys(const QString& keys, const QString& dia
     for (const QString& emergency : emergencyNumbers()) {
         if (keys.startsWith(emergency)) {
             actions.result = UBOX_ERR_INVALID_ARGUMENT;
-            actions.reason = QStringLiteral("线路不拨打以紧急号码 %1 开头的号码 (%2)").arg(emergency, keys);
+            actions.reason = QStringLiteral("线路不拨打以紧急号码 %1 开头的号码 (%2)").arg(emergency, ShownKeys(keys));
             return finish(actions, now);
         }
     }
@@ -129,7 +144,7 @@ SipLineState::Actions SipLineState::keys(const QString& keys, const QString& dia
         actions.result = UBOX_ERR_INVALID_ARGUMENT;
         actions.reason = QStringLiteral("号码 %1 不在设置 Sip/Callable 允许拨打的号码之内,线路未拨出。"
                                         "如需拨打此号码,请在 Velmora.ini 的 [Sip] 中修改 Callable")
-                             .arg(keys);
+                             .arg(ShownKeys(keys));
         return finish(actions, now);
     }
     // A call starts with silence, whatever the last one sent.
@@ -137,8 +152,10 @@ SipLineState::Actions SipLineState::keys(const QString& keys, const QString& dia
     m_endsAtMs.clear();
     m_eventKeys.clear();
     actions.silence = true;
-    m_sourceIsTones = false;
-    m_sourceSinceMs = now;
+    m_callingSinceMs = now;
+    m_requestSent = false;
+    m_requestAnswered = false;
+    m_endedBecause.clear();
     enter(State::Calling);
     actions.commands.append({QStringLiteral("dial"), dialUri});
     return finish(actions, now);
@@ -192,6 +209,12 @@ QString SipLineState::registrationFailure(const QString& detail)
     return QStringLiteral("SIP 注册失败: %1 (%2)").arg(what, detail.isEmpty() ? QStringLiteral("?") : detail);
 }
 
+bool SipLineState::isRefusal(const QString& detail)
+{
+    const int status = detail.section(QLatin1Char(' '), 0, 0).toInt();
+    return status == 401 || status == 403 || status == 407;
+}
+
 SipLineState::Actions SipLineState::registrationUnanswered(int waitedMs, qint64 now)
 {
     Actions actions = registrationFailed(QStringLiteral("no answer in %1 s").arg(waitedMs / 1000), now);
@@ -206,6 +229,10 @@ SipLineState::Actions SipLineState::registrationFailed(const QString& detail, qi
     if (m_state == State::Gone)
         return finish(actions, now);
     actions.reason = registrationFailure(detail);
+    // A refused password is not tried again behind the user's back: a provider may take repeated
+    // refusals for someone guessing and block the office.
+    if (isRefusal(detail))
+        actions.commands.append({QStringLiteral("velmora_unregister"), QString()});
     m_registered = false;
     // Told once, whether the registration was lost or never made.
     if (!m_removalReported) {
@@ -245,7 +272,6 @@ void SipLineState::endCall(Actions& actions)
     m_pending.clear();
     m_endsAtMs.clear();
     m_eventKeys.clear();
-    m_sourceIsTones = false;
     actions.callEnded = true;
 }
 
@@ -280,8 +306,16 @@ SipLineState::Actions SipLineState::callClosed(const QString& detail, qint64 now
     if (!inCall())
         return finish(actions, now);
     const bool wasTalking = m_state == State::Talking;
-    if (!wasTalking)
-        actions.reason = callFailure(detail);
+    if (!wasTalking) {
+        actions.reason = !m_endedBecause.isEmpty() ? m_endedBecause
+                         : m_requestAnswered       ? callFailure(detail)
+                                                   : unreachedFailure(detail);
+        qsizetype waiting = 0;
+        for (const Send& send : m_pending)
+            waiting += send.keys.size();
+        if (waiting > 0)
+            actions.reason += QStringLiteral("; 等待接听的 %1 个按键未发出").arg(waiting);
+    }
     endCall(actions);
     enter(m_registered ? State::Idle : State::Unavailable);
     // A call that never got through sounds busy, as a line does; then the line is back on hook.
@@ -307,15 +341,71 @@ SipLineState::Actions SipLineState::stackGone(qint64 now)
     const bool callWasUp = inCall();
     endCall(actions);
     enter(State::Gone);
+    // The line's end first, so that a running batch stops for it rather than for the call's end.
+    actions.events.append(Event{UBOX_EVENT_LINE_CLOSED});
     if (callWasUp)
         actions.events.append(Event{UBOX_EVENT_ON_HOOK});
-    actions.events.append(Event{UBOX_EVENT_DEVICE_REMOVED});
+    return finish(actions, now);
+}
+
+SipLineState::Actions SipLineState::requestSent(qint64 now)
+{
+    if (m_state == State::Calling)
+        m_requestSent = true;
+    return finish({}, now);
+}
+
+SipLineState::Actions SipLineState::requestAnswered(qint64 now)
+{
+    if (m_state == State::Calling)
+        m_requestAnswered = true;
+    return finish({}, now);
+}
+
+SipLineState::Actions SipLineState::speakerFailed(const QString& detail, qint64 now)
+{
+    Actions actions;
+    if (m_speakerTold)
+        return finish(actions, now);
+    m_speakerTold = true;
+    actions.events.append(
+        Event{UBOX_EVENT_NOTICE, 0,
+              QStringLiteral("本机无法播放线路的声音 (%1): 通话照常进行,录音不受影响。要在这台电脑上听到对方,"
+                             "请在 Velmora.ini 的 [Sip] 中把 Speaker 设为能用的声音设备 (如 pulse 或 hw:0,0);"
+                             "不需要听时设为 none")
+                  .arg(detail)});
+    return finish(actions, now);
+}
+
+QString SipLineState::unreachedFailure(const QString& detail) const
+{
+    if (IsTlsRefusal(detail))
+        return QStringLiteral("呼叫失败: %1 (%2)").arg(TlsRefusalText(), detail);
+    return QStringLiteral("呼叫失败: 无法连接 SIP 服务器 %1,请检查网络和 %2 (%3)")
+        .arg(m_rules.server, m_rules.serverKey, detail.isEmpty() ? QStringLiteral("?") : detail);
+}
+
+SipLineState::Actions SipLineState::giveUpUnanswered(qint64 now)
+{
+    Actions actions;
+    if (!m_requestSent && m_rules.stun)
+        m_endedBecause = QStringLiteral("呼叫未能发出: STUN 服务器在 %1 秒内没有回答,请检查网络和 Sip/Stun")
+                             .arg(ProviderAnswerMs / 1000);
+    else
+        m_endedBecause = QStringLiteral("呼叫失败: SIP 服务器 %1 在 %2 秒内没有回答,请检查网络和 %3")
+                             .arg(m_rules.server)
+                             .arg(ProviderAnswerMs / 1000)
+                             .arg(m_rules.serverKey);
+    actions.commands.append({QStringLiteral("hangup"), QString()});
     return finish(actions, now);
 }
 
 SipLineState::Actions SipLineState::tick(qint64 now)
 {
     Actions actions;
+    if (m_state == State::Calling && !m_requestAnswered && m_endedBecause.isEmpty() &&
+        now >= m_callingSinceMs + ProviderAnswerMs)
+        return giveUpUnanswered(now);
     if (m_state != State::Talking)
         return finish(actions, now);
     const int period = keyPeriodMs(m_rules);
@@ -325,8 +415,6 @@ SipLineState::Actions SipLineState::tick(qint64 now)
         m_pending.pop_front();
         if (m_rules.inbandDtmf) {
             actions.tones = keys;
-            m_sourceIsTones = true;
-            m_sourceSinceMs = now;
             m_keysEndMs = now + qint64(keys.size()) * period + SourceSwitchMarginMs;
         } else {
             if (m_eventKeys.isEmpty())
@@ -349,29 +437,23 @@ SipLineState::Actions SipLineState::tick(qint64 now)
         m_endsAtMs.pop_front();
         actions.events.append(Event{UBOX_EVENT_DIALING_COMPLETE});
     }
-    if (now >= m_keysEndMs + AfterTonesMs && (m_sourceIsTones || now - m_sourceSinceMs >= SourceRenewMs)) {
-        actions.silence = true;
-        m_sourceIsTones = false;
-        m_sourceSinceMs = now;
-    }
     return finish(actions, now);
 }
 
 SipLineState::Actions SipLineState::finish(Actions actions, qint64 now) const
 {
-    if (m_state != State::Talking) {
-        actions.nextTickAtMs = -1;
-        return actions;
+    constexpr qint64 Never = std::numeric_limits<qint64>::max();
+    qint64 next = Never;
+    if (m_state == State::Calling && !m_requestAnswered && m_endedBecause.isEmpty())
+        next = m_callingSinceMs + ProviderAnswerMs;
+    if (m_state == State::Talking) {
+        if (!m_pending.empty())
+            next = std::min(next, std::max(m_keysEndMs, m_pending.front().givenAtMs));
+        if (!m_eventKeys.isEmpty())
+            next = std::min(next, m_nextEventKeyMs);
+        if (!m_endsAtMs.empty())
+            next = std::min(next, m_endsAtMs.front());
     }
-    qint64 next = now + SourceCheckMs;
-    if (!m_pending.empty())
-        next = std::min(next, std::max(m_keysEndMs, m_pending.front().givenAtMs));
-    if (!m_eventKeys.isEmpty())
-        next = std::min(next, m_nextEventKeyMs);
-    if (!m_endsAtMs.empty())
-        next = std::min(next, m_endsAtMs.front());
-    if (m_sourceIsTones)
-        next = std::min(next, m_keysEndMs + AfterTonesMs);
-    actions.nextTickAtMs = std::max(next, now);
+    actions.nextTickAtMs = next == Never ? -1 : std::max(next, now);
     return actions;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 
 // The rules of the SIP line, apart from the process, the pipes and the files that carry them out: given
 // the time and what happened (an operation of the program, an event of the stack, a tick of the
@@ -37,6 +38,12 @@ public:
         int toneOffMs = 100;
         // The numbers a new call may be placed to, as a pattern over the dialed digits.
         QString callable = QString::fromLatin1(DefaultCallable);
+        // The server a call's request goes to first (the outbound proxy, the account's host or the
+        // peer) and the setting that names it, for the reasons of a call that could not leave.
+        QString server;
+        QString serverKey;
+        // The call's media asks a STUN server for its public address before the request goes out.
+        bool stun = false;
     };
 
     // The booking line, with an area code in front or without.
@@ -46,8 +53,13 @@ public:
 
     struct Event
     {
+        Event() = default;
+        Event(int eventCode, std::intptr_t eventParam = 0, QString notice = {})
+            : code(eventCode), param(eventParam), text(std::move(notice))
+        {}
         int code = 0;
         std::intptr_t param = 0;
+        QString text;  // for a notice: what the user is told
         bool operator==(const Event& other) const = default;
     };
 
@@ -74,13 +86,11 @@ public:
     // The stack sends each telephone event for at least twelve packets of 20 ms, whatever the tone's
     // length: one key takes at least this long.
     static constexpr int TelephoneEventMinPeriodMs = 260;
-    // Switching the call's source to new tones takes the stack a moment.
+    // New tones start with the call's next frame of audio, a moment after they are queued.
     static constexpr int SourceSwitchMarginMs = 60;
-    // The tones' file is replaced by silence this long after they sounded, and silence is renewed this
-    // often, because the stack ends the call when its file source runs out.
-    static constexpr qint64 AfterTonesMs = 200;
-    static constexpr qint64 SourceRenewMs = 20000;
-    static constexpr qint64 SourceCheckMs = 1000;
+    // A provider answers a call's request at once (100 Trying); a call with no answer at all by then
+    // is ended and said to be the provider's.
+    static constexpr qint64 ProviderAnswerMs = 6000;
 
     // How long one key takes on the line under the rules: tone and gap, and for a telephone event at
     // least TelephoneEventMinPeriodMs.
@@ -117,11 +127,20 @@ public:
     Actions callClosed(const QString& detail, qint64 now);
     Actions farEndKey(char key, qint64 now);
     Actions stackGone(qint64 now);
+    // The call's request has gone out; the first answer to it came back, whatever it said.
+    Actions requestSent(qint64 now);
+    Actions requestAnswered(qint64 now);
+    // The speaker could not be opened (detail: the device and the system's word); told once.
+    Actions speakerFailed(const QString& detail, qint64 now);
 
     // Why a registration failed, or a call did not get through, in words for the user, from the
     // stack's detail.
     static QString registrationFailure(const QString& detail);
     static QString callFailure(const QString& detail);
+    // Why a call that no server ever answered did not get through, in terms of the server.
+    QString unreachedFailure(const QString& detail) const;
+    // A refused registration that must not be tried again until the line is opened again.
+    static bool isRefusal(const QString& detail);
 
     // The clock: keys that are due go out, sends that have sounded are reported, the source is kept.
     Actions tick(qint64 now);
@@ -137,6 +156,7 @@ private:
     bool inCall() const { return m_state == State::Calling || m_state == State::Talking; }
     void endCall(Actions& actions);
     Actions finish(Actions actions, qint64 now) const;
+    Actions giveUpUnanswered(qint64 now);
 
     Rules m_rules;
     QRegularExpression m_callable;
@@ -149,6 +169,12 @@ private:
     QString m_eventKeys;            // telephone-event keys still to go, one per period
     qint64 m_nextEventKeyMs = 0;
     qint64 m_keysEndMs = 0;
-    bool m_sourceIsTones = false;
-    qint64 m_sourceSinceMs = 0;
+
+    // The call being placed: when, whether its request went out and was answered, and why the line
+    // ended it itself.
+    qint64 m_callingSinceMs = 0;
+    bool m_requestSent = false;
+    bool m_requestAnswered = false;
+    QString m_endedBecause;
+    bool m_speakerTold = false;
 };

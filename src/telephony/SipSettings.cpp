@@ -5,19 +5,49 @@
 #include "telephony/UboxU.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSslCertificate>
 
 namespace {
+
+// The rules a value may break, as the user reads them after the key.
+const QString HostRule =
+    QStringLiteral("应为 主机[:端口]: 主机名、IPv4 地址或方括号中的 IPv6 地址,不带用户、参数或空格");
+const QString AccountRule =
+    QStringLiteral("应为 用户@主机[:端口]: 用户为 SIP 用户名,主机为主机名或 IP 地址,不带参数或空格");
+const QString UserRule = QStringLiteral("应为 SIP 用户名: 只含字母、数字和 -_.!~*'()&=+$,% 这些符号");
+
+// The longest value each text key may hold: a host name has at most 253 characters, and no real
+// name, password or pattern comes near these. The stack never sees a longer one.
+struct Limit
+{
+    const char* key;
+    qsizetype longest;
+};
+constexpr Limit Limits[] = {{"Sip/Peer", 260},          {"Sip/Account", 390},     {"Sip/Listen", 260},
+                            {"Sip/OutboundProxy", 260}, {"Sip/Stun", 260},        {"Sip/AuthUser", 128},
+                            {"Sip/PeerUser", 128},      {"Sip/DisplayName", 128}, {"Sip/Password", 256},
+                            {"Sip/Speaker", 100},       {"Sip/Callable", 1000},   {"Sip/TlsCaFile", 1024}};
 
 QString Text(const char* key)
 {
     return Settings::Value(QString::fromLatin1(key)).toString();
 }
 
+// Keeps the first refusal: the one the user is told about.
+void Refuse(SipSettings& settings, const QString& key, const QString& reason)
+{
+    if (!settings.invalidKey.isEmpty())
+        return;
+    settings.invalidKey = key;
+    settings.invalidReason = reason;
+}
+
 // A numeric key's value; an unset key keeps the default, a value out of [low, high] or not a number
-// names the key in invalidKey.
-int Number(const char* key, int fallback, int low, int high, QString& invalidKey)
+// is refused naming the key and its range.
+int Number(SipSettings& settings, const char* key, int fallback, int low, int high)
 {
     const QString text = Text(key).trimmed();
     if (text.isEmpty())
@@ -26,8 +56,7 @@ int Number(const char* key, int fallback, int low, int high, QString& invalidKey
     const int value = text.toInt(&ok);
     if (ok && value >= low && value <= high)
         return value;
-    if (invalidKey.isEmpty())
-        invalidKey = QString::fromLatin1(key);
+    Refuse(settings, QString::fromLatin1(key), QStringLiteral("应为 %1 到 %2 之间的整数").arg(low).arg(high));
     return fallback;
 }
 
@@ -133,13 +162,11 @@ QString TransportParameter(const SipSettings& settings)
     return settings.transport == QLatin1String("udp") ? QString() : QStringLiteral(";transport=") + settings.transport;
 }
 
-// Keeps the first refusal: the one the user is told about.
-void Refuse(SipSettings& settings, const QString& key, const QString& reason = QString())
+// Whether a file holds at least one certificate in PEM form.
+bool HoldsCertificate(const QString& path)
 {
-    if (!settings.invalidKey.isEmpty())
-        return;
-    settings.invalidKey = key;
-    settings.invalidReason = reason;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && !QSslCertificate::fromDevice(&file, QSsl::Pem).isEmpty();
 }
 
 }
@@ -147,6 +174,10 @@ void Refuse(SipSettings& settings, const QString& key, const QString& reason = Q
 SipSettings ReadSipSettings()
 {
     SipSettings settings;
+    for (const Limit& limit : Limits) {
+        if (Text(limit.key).size() > limit.longest)
+            Refuse(settings, QString::fromLatin1(limit.key), QStringLiteral("过长: 最多 %1 个字符").arg(limit.longest));
+    }
     settings.peer = Text("Sip/Peer");
     settings.account = Text("Sip/Account");
     settings.password = Text("Sip/Password");
@@ -158,11 +189,11 @@ SipSettings ReadSipSettings()
         settings.peerUser = peerUser;
     settings.displayName = Text("Sip/DisplayName");
     settings.stun = Text("Sip/Stun");
-    settings.registerSeconds = Number("Sip/RegisterInterval", settings.registerSeconds, SipSettings::MinRegisterSeconds,
-                                      SipSettings::MaxRegisterSeconds, settings.invalidKey);
+    settings.registerSeconds = Number(settings, "Sip/RegisterInterval", settings.registerSeconds,
+                                      SipSettings::MinRegisterSeconds, SipSettings::MaxRegisterSeconds);
     settings.codec = Text("Sip/Codec").trimmed().toLower();
     if (!settings.codec.isEmpty() && settings.codec != QLatin1String("pcma") && settings.codec != QLatin1String("pcmu"))
-        Refuse(settings, QStringLiteral("Sip/Codec"));
+        Refuse(settings, QStringLiteral("Sip/Codec"), QStringLiteral("应为 pcma 或 pcmu"));
     // low-high: the stack takes an even port of it for RTP and the one above for RTCP.
     const QString ports = Text("Sip/RtpPorts").trimmed();
     if (!ports.isEmpty()) {
@@ -175,7 +206,8 @@ SipSettings ReadSipSettings()
             settings.rtpPortLow = low;
             settings.rtpPortHigh = high;
         } else {
-            Refuse(settings, QStringLiteral("Sip/RtpPorts"));
+            Refuse(settings, QStringLiteral("Sip/RtpPorts"),
+                   QStringLiteral("应为 低端口-高端口: 1024 到 65535 之间,至少两个端口"));
         }
     }
     // A misspelt transport must not quietly become plain UDP.
@@ -183,12 +215,12 @@ SipSettings ReadSipSettings()
     if (transport == QLatin1String("tcp") || transport == QLatin1String("tls"))
         settings.transport = transport;
     else if (!transport.isEmpty() && transport != QLatin1String("udp"))
-        Refuse(settings, QStringLiteral("Sip/Transport"));
+        Refuse(settings, QStringLiteral("Sip/Transport"), QStringLiteral("应为 udp、tcp 或 tls"));
     const QString encryption = Text("Sip/MediaEncryption").trimmed().toLower();
     if (encryption == QLatin1String("srtp") || encryption == QLatin1String("srtp-mand"))
         settings.mediaEncryption = encryption;
     else if (!encryption.isEmpty() && encryption != QLatin1String("none"))
-        Refuse(settings, QStringLiteral("Sip/MediaEncryption"));
+        Refuse(settings, QStringLiteral("Sip/MediaEncryption"), QStringLiteral("应为 none、srtp 或 srtp-mand"));
     // The call's keys travel in the SDP: over plain SIP anyone on the way reads them.
     if (!settings.mediaEncryption.isEmpty() && !settings.usesTls())
         Refuse(settings, QStringLiteral("Sip/MediaEncryption"),
@@ -197,24 +229,31 @@ SipSettings ReadSipSettings()
     if (!caFile.isEmpty()) {
         // A relative path is taken from the folder of Velmora.ini.
         const QFileInfo file(QFileInfo(Settings::FilePath()).dir(), caFile);
-        if (file.isFile() && file.isReadable())
-            settings.tlsCaFile = file.absoluteFilePath();
-        else
+        if (!file.isFile() || !file.isReadable())
             Refuse(settings, QStringLiteral("Sip/TlsCaFile"), QStringLiteral("所指的证书文件不存在或无法读取"));
+        else if (!HoldsCertificate(file.absoluteFilePath()))
+            Refuse(settings, QStringLiteral("Sip/TlsCaFile"), QStringLiteral("所指的文件中没有 PEM 格式的证书"));
+        else
+            settings.tlsCaFile = file.absoluteFilePath();
     }
-    settings.inbandDtmf = Text("Sip/Dtmf").compare(QLatin1String("inband"), Qt::CaseInsensitive) == 0;
+    const QString dtmf = Text("Sip/Dtmf").trimmed().toLower();
+    settings.inbandDtmf = dtmf == QLatin1String("inband");
+    if (!dtmf.isEmpty() && !settings.inbandDtmf && dtmf != QLatin1String("rfc4733"))
+        Refuse(settings, QStringLiteral("Sip/Dtmf"), QStringLiteral("应为 rfc4733 或 inband"));
     settings.toneOnMs =
-        Number("Sip/ToneOnMs", settings.toneOnMs, SipSettings::MinToneMs, SipSettings::MaxToneMs, settings.invalidKey);
-    settings.toneOffMs = Number("Sip/ToneOffMs", settings.toneOffMs, SipSettings::MinToneMs, SipSettings::MaxToneMs,
-                                settings.invalidKey);
+        Number(settings, "Sip/ToneOnMs", settings.toneOnMs, SipSettings::MinToneMs, SipSettings::MaxToneMs);
+    settings.toneOffMs =
+        Number(settings, "Sip/ToneOffMs", settings.toneOffMs, SipSettings::MinToneMs, SipSettings::MaxToneMs);
     const QString speaker = Text("Sip/Speaker").trimmed();
     if (!speaker.isEmpty())
         settings.speaker = speaker;
     settings.callable = Text("Sip/Callable");
-    if (settings.callable.isEmpty())
+    if (settings.callable.isEmpty()) {
         settings.callable = QString::fromLatin1(SipLineState::DefaultCallable);
-    else if (!QRegularExpression(settings.callable).isValid())
-        Refuse(settings, QStringLiteral("Sip/Callable"));
+    } else if (const QRegularExpression pattern(settings.callable); !pattern.isValid()) {
+        Refuse(settings, QStringLiteral("Sip/Callable"),
+               QStringLiteral("不是有效的正则表达式 (%1)").arg(pattern.errorString()));
+    }
     return settings;
 }
 
@@ -223,42 +262,76 @@ bool SipBackendChosen()
     return Text("VoiceBox/Backend").compare(QLatin1String("sip"), Qt::CaseInsensitive) == 0;
 }
 
-int CheckSipSettings(const SipSettings& settings)
+int CheckSipSettings(const SipSettings& settings, QString* key, QString* rule)
 {
+    const auto refuse = [&](const QString& refusedKey, const QString& broken) {
+        if (key)
+            *key = refusedKey;
+        if (rule)
+            *rule = broken;
+        return UBOX_ERR_INVALID_ARGUMENT;
+    };
     if (!settings.invalidKey.isEmpty())
-        return UBOX_ERR_INVALID_ARGUMENT;
+        return refuse(settings.invalidKey, settings.invalidReason);
     if (!settings.mediaEncryption.isEmpty() && !settings.usesTls())
-        return UBOX_ERR_INVALID_ARGUMENT;
-    if (!settings.listen.isEmpty() && !IsHostPort(settings.listen))
-        return UBOX_ERR_INVALID_ARGUMENT;
+        return refuse(QStringLiteral("Sip/MediaEncryption"), QStringLiteral("需要 Sip/Transport=tls"));
+    if (settings.isPeerToPeer() && !IsHostPort(settings.peer))
+        return refuse(QStringLiteral("Sip/Peer"), HostRule);
+    if (!settings.isPeerToPeer()) {
+        const qsizetype at = settings.account.indexOf(QLatin1Char('@'));
+        if (settings.account.isEmpty())
+            return refuse(QStringLiteral("Sip/Account"),
+                          QStringLiteral("未设置: SIP 线路需要 Sip/Account 或 Sip/Peer"));
+        if (at < 0 || !IsSipUser(settings.account.left(at)) || !IsHostPort(settings.account.mid(at + 1)))
+            return refuse(QStringLiteral("Sip/Account"), AccountRule);
+    }
+    const std::pair<const char*, const QString*> hosts[] = {
+        {"Sip/Listen", &settings.listen}, {"Sip/OutboundProxy", &settings.outboundProxy}, {"Sip/Stun", &settings.stun}};
+    for (const auto& [name, value] : hosts) {
+        if (!value->isEmpty() && !IsHostPort(*value))
+            return refuse(QString::fromLatin1(name), HostRule);
+    }
+    if (!settings.authUser.isEmpty() && !IsSipUser(settings.authUser))
+        return refuse(QStringLiteral("Sip/AuthUser"), UserRule);
+    if (!IsSipUser(settings.peerUser))
+        return refuse(QStringLiteral("Sip/PeerUser"), UserRule);
+    if (!IsDisplayName(settings.displayName))
+        return refuse(QStringLiteral("Sip/DisplayName"), QStringLiteral("不能含有双引号、反斜杠或控制字符"));
     if (!IsAlsaDevice(settings.speaker))
-        return UBOX_ERR_INVALID_ARGUMENT;
-    if ((!settings.authUser.isEmpty() && !IsSipUser(settings.authUser)) || !IsSipUser(settings.peerUser) ||
-        !IsDisplayName(settings.displayName) ||
-        (!settings.outboundProxy.isEmpty() && !IsHostPort(settings.outboundProxy)) ||
-        (!settings.stun.isEmpty() && !IsHostPort(settings.stun)))
-        return UBOX_ERR_INVALID_ARGUMENT;
-    if (settings.isPeerToPeer())
-        return IsHostPort(settings.peer) ? UBOX_SUCCESS : UBOX_ERR_INVALID_ARGUMENT;
-    const qsizetype at = settings.account.indexOf(QLatin1Char('@'));
-    if (at < 0 || !IsSipUser(settings.account.left(at)) || !IsHostPort(settings.account.mid(at + 1)))
-        return UBOX_ERR_INVALID_ARGUMENT;
+        return refuse(QStringLiteral("Sip/Speaker"),
+                      QStringLiteral("应为 default、none 或 ALSA 设备名 (如 pulse、hw:0,0)"));
     return UBOX_SUCCESS;
+}
+
+SipServer SipFirstServer(const SipSettings& settings)
+{
+    if (!settings.outboundProxy.isEmpty())
+        return {QStringLiteral("Sip/OutboundProxy"), settings.outboundProxy};
+    if (settings.isPeerToPeer())
+        return {QStringLiteral("Sip/Peer"), settings.peer};
+    return {QStringLiteral("Sip/Account"), HostOf(settings.account)};
+}
+
+std::pair<QString, int> SipHostAndPort(const QString& hostPort)
+{
+    const QString host = HostWithoutPort(hostPort);
+    const qsizetype close = hostPort.startsWith(QLatin1Char('[')) ? hostPort.indexOf(QLatin1Char(']')) : -1;
+    const qsizetype colon = hostPort.indexOf(QLatin1Char(':'), close < 0 ? 0 : close);
+    return {host, colon < 0 ? 0 : hostPort.mid(colon + 1).toInt()};
 }
 
 QString SipDialUri(const SipSettings& settings, const QString& keys)
 {
     QString user = keys;
     user.replace(QLatin1Char('#'), QLatin1String("%23"));
+    // The stack adds the account's own parameters (the transport among them) to the address.
     const QString host = settings.isPeerToPeer() ? settings.peer : HostOf(settings.account);
-    return QStringLiteral("sip:%1@%2%3").arg(user, host, TransportParameter(settings));
+    return QStringLiteral("sip:%1@%2").arg(user, host);
 }
 
 QString SipTlsHost(const SipSettings& settings)
 {
-    if (!settings.outboundProxy.isEmpty())
-        return HostWithoutPort(settings.outboundProxy);
-    return HostWithoutPort(settings.isPeerToPeer() ? settings.peer : HostOf(settings.account));
+    return HostWithoutPort(SipFirstServer(settings).hostPort);
 }
 
 QString SipAccountLine(const SipSettings& settings)

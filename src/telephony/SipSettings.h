@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 // How the SIP line is set up, from the [Sip] section of Velmora.ini (every key is listed in README.md).
 //
 // Either a peer address (Peer): calls go straight to that SIP address, nothing registers; or an account
@@ -36,9 +38,10 @@ struct SipSettings
 
     // True when the far end is to be heard.
     bool hasSpeaker() const { return speaker.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0; }
-    // The first key whose value is out of its range or not a number; empty when every value is usable.
+    // The first key whose value cannot be taken as it was read (too long, out of its range, not one of
+    // its words, a file that is not there); empty when every value read is usable.
     QString invalidKey;
-    // Why, when it is more than a range or a form.
+    // The rule it broke, as the user reads it after the key.
     QString invalidReason;
 
     // The ranges of the numeric keys.
@@ -59,12 +62,25 @@ SipSettings ReadSipSettings();
 bool SipBackendChosen();
 
 // A voice box result code: 0 when the settings can be handed to the SIP stack, or
-// UBOX_ERR_INVALID_ARGUMENT when a value is missing, out of its range, or not what its key names: the
-// account is user@host[:port] and the peer and the listening address host[:port], each part as a SIP
-// address allows it and no more (no parameters, headers or a second "@"). So no setting can change
-// what a line of the stack's configuration or of its account says. The password may hold anything: it
-// goes to the stack apart from the account's address.
-int CheckSipSettings(const SipSettings& settings);
+// UBOX_ERR_INVALID_ARGUMENT when a value is missing, too long, out of its range, or not what its key
+// names: the account is user@host[:port] and the peer and the listening address host[:port], each part
+// as a SIP address allows it and no more (no parameters, headers or a second "@"). So no setting can
+// change what a line of the stack's configuration or of its account says. The password may hold
+// anything: it goes to the stack apart from the account's address. A refusal names the key and the
+// rule it broke.
+int CheckSipSettings(const SipSettings& settings, QString* key = nullptr, QString* rule = nullptr);
+
+// The server a call's or a registration's request goes to first, and the setting that names it: the
+// outbound proxy, else the peer or the account's host.
+struct SipServer
+{
+    QString key;
+    QString hostPort;
+};
+SipServer SipFirstServer(const SipSettings& settings);
+
+// A checked host[:port] as its host (an IPv6 address without brackets) and its port (0 when none).
+std::pair<QString, int> SipHostAndPort(const QString& hostPort);
 
 // The SIP address a dial string's keys are called at: the keys as the user part ("#" escaped), at the
 // peer or at the account's host.

@@ -42,22 +42,25 @@ int SipUbox::open(UboxEventFunction eventFunction, int /*reserved*/)
     if (m_agent)
         return UBOX_SUCCESS;
     m_lastReason.clear();
+    m_recordFault.clear();
+    m_cancelOpen = false;
     const SipSettings settings = ReadSipSettings();
-    if (const int code = CheckSipSettings(settings)) {
-        m_lastReason =
-            (settings.invalidKey.isEmpty()
-                 ? QStringLiteral("Velmora.ini 中 [Sip] 的设置有误,请按 README 的设置表检查")
-                 : QStringLiteral("Velmora.ini 中的设置 %1 %2")
-                       .arg(settings.invalidKey, settings.invalidReason.isEmpty() ? QStringLiteral("超出范围或格式有误")
-                                                                                  : settings.invalidReason))
-                .toUtf8();
+    QString key;
+    QString rule;
+    if (const int code = CheckSipSettings(settings, &key, &rule)) {
+        m_lastReason = QStringLiteral("Velmora.ini 中的设置 %1 %2").arg(key, rule).toUtf8();
         return code;
     }
-    m_keyPeriodMs = SipLineState::keyPeriodMs({settings.inbandDtmf, settings.toneOnMs, settings.toneOffMs});
+    SipLineState::Rules keys;
+    keys.inbandDtmf = settings.inbandDtmf;
+    keys.toneOnMs = settings.toneOnMs;
+    keys.toneOffMs = settings.toneOffMs;
+    m_keyPeriodMs = SipLineState::keyPeriodMs(keys);
 
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("SIP line"));
-    m_agent = new BaresipAgent(eventFunction, DeviceHandle);
+    m_agent = new BaresipAgent(eventFunction, DeviceHandle, &m_cancelOpen);
+    m_agent->setFarEndAudio(&m_farEnd);
     m_agent->moveToThread(m_thread);
     m_thread->start();
     const int code = OnAgentThread(m_agent, [&] { return m_agent->start(settings); });
@@ -164,8 +167,20 @@ int SipUbox::recordFile(UBOX_HANDLE handle, const char* path, int /*reserved*/)
 
 int SipUbox::stopRecord(UBOX_HANDLE handle)
 {
-    return onLine(handle, false, [](BaresipAgent& agent) {
-        agent.stopRecording();
-        return UBOX_SUCCESS;
+    return onLine(handle, false, [this](BaresipAgent& agent) {
+        const int code = agent.stopRecord();
+        m_recordFault = agent.recordFault().toStdString();
+        return code;
     });
+}
+
+std::string SipUbox::recordFault(UBOX_HANDLE handle)
+{
+    std::lock_guard lock(m_mutex);
+    return handle == DeviceHandle ? m_recordFault : std::string();
+}
+
+void SipUbox::cancelOpen()
+{
+    m_cancelOpen = true;
 }

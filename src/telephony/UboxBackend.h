@@ -39,4 +39,6 @@ public:
     virtual QByteArray openNotice() { return {}; }
     // The far end's audio of its calls, apart from our keys; null for a box that cannot hear the line.
     virtual FarEndAudio* farEndAudio() { return nullptr; }
+    // Asks an open that is still under way to give up; called on any thread, while open runs.
+    virtual void cancelOpen() {}
 };

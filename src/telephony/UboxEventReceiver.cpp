@@ -35,6 +35,16 @@ UboxEventReceiver::~UboxEventReceiver()
     m_pending.clear();
 }
 
+void UboxEventReceiver::hold(bool held)
+{
+    std::lock_guard lock(HandOffLock);
+    m_held = held;
+    if (!held && !m_pending.empty() && !m_deliveryPosted) {
+        m_deliveryPosted = true;
+        QMetaObject::invokeMethod(this, "deliverPending", Qt::QueuedConnection);
+    }
+}
+
 void UboxEventReceiver::deliverPending()
 {
     const QPointer<UboxEventReceiver> alive(this);
@@ -43,7 +53,7 @@ void UboxEventReceiver::deliverPending()
         UboxEvent event;
         {
             std::lock_guard lock(HandOffLock);
-            if (m_pending.empty()) {
+            if (m_pending.empty() || m_held) {
                 m_deliveryPosted = false;
                 return;
             }
@@ -68,10 +78,10 @@ void UBOX_CALL UboxEventToUiThread(UBOX_HANDLE handle, int eventCode, std::intpt
         event.param2 = param2;
         event.param3 = param3;
         event.param4 = param4;
-        if (eventCode == UBOX_EVENT_CALLER_NUMBER || IsFarEndEvent(eventCode)) {
+        if (eventCode == UBOX_EVENT_CALLER_NUMBER || eventCode == UBOX_EVENT_NOTICE || IsFarEndEvent(eventCode)) {
             // The box's texts are only valid during this call.
             event.text1 = CopyText(param1);
-            event.text2 = CopyText(param2);
+            event.text2 = eventCode == UBOX_EVENT_NOTICE ? QByteArray() : CopyText(param2);
             event.param1 = 0;
             event.param2 = 0;
         }

@@ -14,9 +14,9 @@ struct UboxEvent
 {
     UBOX_HANDLE handle = 0;
     int code = 0;
-    // For the caller-number event and the far end's events, parameters 1 and 2 are 0 here: the texts
-    // they pointed to are copied into text1 (the number, the far end's words or keys) and text2 (the
-    // call time, a second text), since the box's pointers die with its call.
+    // For the caller-number event, a notice and the far end's events, parameters 1 and 2 are 0 here:
+    // the texts they pointed to are copied into text1 (the number, the notice, the far end's words or
+    // keys) and text2 (the call time, a second text), since the box's pointers die with its call.
     std::intptr_t param1 = 0;
     std::intptr_t param2 = 0;
     std::intptr_t param3 = 0;
@@ -39,6 +39,10 @@ public:
     explicit UboxEventReceiver(QObject* parent = nullptr);
     ~UboxEventReceiver() override;
 
+    // While held, events wait, in order, and are delivered once released: an open that lets the
+    // window live meanwhile reports them after its own answer, as an open that returns at once does.
+    void hold(bool held);
+
 signals:
     void eventReceived(const UboxEvent& event);
 
@@ -51,6 +55,7 @@ private:
     // Both guarded by the hand-off's lock, since the box's thread fills them.
     std::deque<UboxEvent> m_pending;
     bool m_deliveryPosted = false;
+    bool m_held = false;
 };
 
 // The event function to give to ubox_open: copies the event and hands it to the current receiver.

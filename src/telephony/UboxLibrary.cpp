@@ -125,6 +125,14 @@ int UBOX_CALL ubox_get_key_period()
     return Answer([](UboxBackend& box) { return box.keyPeriodMs(); });
 }
 
+void UBOX_CALL ubox_cancel_open()
+{
+    Answer([](UboxBackend& box) {
+        box.cancelOpen();
+        return 0;
+    });
+}
+
 int UBOX_CALL ubox_get_record_fault(UBOX_HANDLE handle, char* buffer, int size)
 {
     return Answer([&](UboxBackend& box) { return CopyText(box.recordFault(handle), buffer, size); });

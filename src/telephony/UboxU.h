@@ -59,6 +59,12 @@ inline constexpr int UBOX_EVENT_DIALING_COMPLETE = 28;
 inline constexpr int UBOX_EVENT_POLARITY_REVERSED = 29;
 inline constexpr int UBOX_EVENT_ON_HOOK = 30;
 inline constexpr int UBOX_EVENT_RINGING_STOPPED = 31;
+// Not the vendor's: the box's line has gone for good (the SIP line's stack ended); it must be opened
+// again, and ubox_get_last_reason says why.
+inline constexpr int UBOX_EVENT_LINE_CLOSED = 100;
+// Not the vendor's: something the user is to be told that is no failure (a speaker that cannot be
+// heard); parameter 1: the text (UTF-8), valid only while the event function runs.
+inline constexpr int UBOX_EVENT_NOTICE = 108;
 
 // Not the vendor's: what the far end of a call does, so that the user can follow the call. Parameter 1
 // points to a text (UTF-8) where the event has one, parameter 2 to a second; both are valid only while
@@ -118,6 +124,10 @@ int UBOX_CALL ubox_get_last_reason(char* text, int size);
 // Not in the vendor's library: how long one key of a send takes on the line, tone and gap, in ms (for
 // a SIP telephone event, at least its least length), so that the program knows how long keys may sound.
 int UBOX_CALL ubox_get_key_period();
+// Not in the vendor's library: asks an open that is still waiting (the SIP line for its registrar) to
+// give up; it then answers -2, and its reason says it was cancelled. Safe on any thread; nothing
+// happens when no open is under way.
+void UBOX_CALL ubox_cancel_open();
 // Why the recording ended last was incomplete, in the system's words: copied zero-terminated into
 // buffer (size bytes, cut to fit); the result is the whole text's length, 0 when nothing was missing.
 int UBOX_CALL ubox_get_record_fault(UBOX_HANDLE handle, char* buffer, int size);

@@ -7,10 +7,12 @@
 #include "telephony/BatchDialing.h"
 #include "telephony/CallRecording.h"
 #include "telephony/LineSoundPlayer.h"
+#include "telephony/SipSettings.h"
 #include "telephony/VoiceBoxLink.h"
 #include "telephony/VoiceBoxTexts.h"
 #include "widgets/Icons.h"
 
+#include <QLabel>
 #include <QToolButton>
 
 namespace {
@@ -22,6 +24,12 @@ constexpr int LineTalking = 3;
 
 void TfrmMain::ConnectClick_(QObject*)
 {
+    // A click while the box is opening gives the open up.
+    if (m_voiceBox->isOpening()) {
+        m_openCancelled = true;
+        m_voiceBox->cancelOpen();
+        return;
+    }
     if (!UboxOpened) {
         OpenVoiceBox();
         return;
@@ -53,9 +61,19 @@ void TfrmMain::N31Click(QObject*)
 
 void TfrmMain::OpenVoiceBox()
 {
+    if (m_voiceBox->isOpening())
+        return;
     AppendDebug(QStringLiteral("打开硬件"));
+    m_openCancelled = false;
     const int result = m_voiceBox->open();
+    ProcessPanel_->hide();
+    SetConnectLook(UboxOpened);
+    if (m_ending)
+        return;
     AppendDebug(ConvertToMsgText(result));
+    // The user gave the open up: that needs no box.
+    if (result != UBOX_SUCCESS && m_openCancelled)
+        return;
     if (result != UBOX_SUCCESS) {
         // The line's own reason (a refused account, a stack that is not installed) says what to do.
         ShowMessage(this, Prompt, WithReason(ConvertToMsgText(result), m_voiceBox->lastReason()), MsgIcon::Warning);
@@ -78,6 +96,8 @@ void TfrmMain::OpenVoiceBox()
 
 void TfrmMain::AskToOpenVoiceBox()
 {
+    if (m_voiceBox->isOpening())
+        return;
     if (AskYesNo(this, Prompt, QStringLiteral("尚未打开语音盒通讯,是否马上打开?")))
         OpenVoiceBox();
 }
@@ -87,6 +107,21 @@ void TfrmMain::LineEndedQuickDial()
     // The call is over: a running quick-dial run dials nothing more into it.
     if (Tag(Playing_) == 1)
         m_lineStoppedRun = true;
+}
+
+void TfrmMain::BoxLineClosed(const QString& reason)
+{
+    if (!UboxOpened || m_ending)
+        return;
+    const QString why = reason.isEmpty() ? QStringLiteral("语音盒线路已断开") : reason;
+    LineWentAway(LineGoneStopText(reason));
+    // The box is closed as the close command would; what was recorded of the call stays in its file.
+    SetRecordVoiceLook(false);
+    m_voiceBox->close();
+    UboxOpened = false;
+    SetConnectLook(false);
+    ShowPracticeBox(false);
+    ShowMessage(this, Prompt, QStringLiteral("语音盒线路已断开:\r\n") + why, MsgIcon::Warning);
 }
 
 void TfrmMain::SetConnectLook(bool open)
@@ -145,6 +180,20 @@ void TfrmMain::ConnectVoiceBoxEvents()
             LineWentAway(LineGoneStopText(reason));
         if (UboxOpened && !reason.isEmpty())
             ShowMessage(this, Prompt, QStringLiteral("语音盒线路已断开:\r\n") + reason, MsgIcon::Warning);
+    });
+    // A line gone for good (the SIP line's stack ended) is closed as the close command would.
+    connect(m_voiceBox, &VoiceBoxLink::lineClosed, this, [this] { BoxLineClosed(m_voiceBox->lastReason()); });
+    // What the line says that is no failure (a speaker that cannot be heard) goes where calls are
+    // followed.
+    connect(m_voiceBox, &VoiceBoxLink::notice, this, [this](const QString& text) { MonitorMessage(text); });
+    // An open that waits (for a SIP registrar) shows that it does, and the button cancels it.
+    connect(m_voiceBox, &VoiceBoxLink::openingSlowly, this, [this] {
+        // The practice line's voice check may take a moment too; only the SIP line waits for a server.
+        lblCaption_->setText(SipBackendChosen()
+                                 ? QStringLiteral("正在打开语音盒通讯,等待 SIP 服务器的回答...\n按「取消打开」可放弃")
+                                 : QStringLiteral("正在打开语音盒通讯,请稍候...\n按「取消打开」可放弃"));
+        ProcessPanel_->show();
+        Connect_->setText(QStringLiteral("取消打开"));
     });
     connect(m_voiceBox, &VoiceBoxLink::dialingComplete, this, [this] { KeysSounded(); });
     FollowPracticeCalls();

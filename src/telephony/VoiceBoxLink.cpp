@@ -4,6 +4,13 @@
 #include "telephony/FarEndAudio.h"
 #include "telephony/VoiceBoxTexts.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace {
 
 // A text the box copies out zero-terminated, grown to its whole length when the first try was short.
@@ -30,11 +37,47 @@ VoiceBoxLink::VoiceBoxLink(QObject* parent) : QObject(parent)
 
 int VoiceBoxLink::open()
 {
-    return ubox_open(UboxEventToUiThread, 0);
+    // An open that answers at once (the simulated box) is waited for as a plain call.
+    constexpr int QuickOpenMs = 100;
+    m_receiver.hold(true);
+    m_opening = true;
+    std::promise<int> answered;
+    std::future<int> result = answered.get_future();
+    std::thread opener([&] { answered.set_value(ubox_open(UboxEventToUiThread, 0)); });
+    const auto ready = [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    if (result.wait_for(std::chrono::milliseconds(QuickOpenMs)) != std::future_status::ready) {
+        emit openingSlowly();
+        // The window stays live meanwhile: its events, and a click that cancels the open.
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (ready())
+                loop.quit();
+        });
+        poll.start();
+        // A loop that returns at once (the program is quitting) waits here a little at a time.
+        while (!ready()) {
+            loop.exec();
+            result.wait_for(std::chrono::milliseconds(20));
+        }
+    }
+    opener.join();
+    m_opening = false;
+    m_receiver.hold(false);
+    return result.get();
+}
+
+void VoiceBoxLink::cancelOpen()
+{
+    if (m_opening)
+        ubox_cancel_open();
 }
 
 void VoiceBoxLink::close()
 {
+    // An open under way gives up first; closing then waits for it.
+    cancelOpen();
     ubox_close();
     m_ringing = false;
 }
@@ -81,6 +124,8 @@ void VoiceBoxLink::handleEvent(const UboxEvent& event)
         case UBOX_EVENT_FAR_END_SPEAKS: emit farEndSpeaks(QString::fromUtf8(event.text1)); break;
         case UBOX_EVENT_FAR_END_LISTENS: emit farEndListens(); break;
         case UBOX_EVENT_FAR_END_ANSWERED: emit farEndAnswered(); break;
+        case UBOX_EVENT_LINE_CLOSED: emit lineClosed(); break;
+        case UBOX_EVENT_NOTICE: emit notice(QString::fromUtf8(event.text1)); break;
         default: break;
         }
         if (line && IsFarEndEvent(event.code))

@@ -18,8 +18,13 @@ class VoiceBoxLink : public QObject
 public:
     explicit VoiceBoxLink(QObject* parent = nullptr);
 
-    // ubox_open with the hand-off to this thread: 0 when open, otherwise a result code.
+    // ubox_open with the hand-off to this thread: 0 when open, otherwise a result code. An open that
+    // takes its time (the SIP line waits for its registrar) runs on a thread of its own while this
+    // thread handles its events (openingSlowly tells when); the box's events wait until it answered.
     int open();
+    bool isOpening() const { return m_opening; }
+    // Asks an open under way to give up (it then answers with a failure).
+    void cancelOpen();
     void close();
 
     // Why the box's last operation failed, or the call did not get through, in words for the user;
@@ -56,8 +61,15 @@ signals:
     void farEndAnswered();
     // Every far end's event as a line for the monitor (the same line goes to the debug memo).
     void farEndLine(const QString& line);
+    // The line is gone for good and must be opened again (the SIP line's stack ended).
+    void lineClosed();
+    // The line tells the user something that is no failure.
+    void notice(const QString& text);
+    // The open under way takes its time: the window may show so, and offer to cancel it.
+    void openingSlowly();
 
 private:
     UboxEventReceiver m_receiver;
     bool m_ringing = false;
+    bool m_opening = false;
 };

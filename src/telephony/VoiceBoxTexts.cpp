@@ -138,5 +138,5 @@ DialFailure BatchDialFailure(int result)
 
 QString WithReason(const QString& message, const QString& reason)
 {
-    return reason.isEmpty() ? message : message + QStringLiteral("\r\n") + reason;
+    return reason.isEmpty() ? message : reason + QStringLiteral("\r\n") + message;
 }

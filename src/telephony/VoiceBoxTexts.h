@@ -39,5 +39,6 @@ std::optional<DialFailure> DialFailureFor(int result);
 // The same for a failed key of a batch, which always tells: the code's words where no text is given.
 DialFailure BatchDialFailure(int result);
 
-// A message followed, on a line of its own, by the line's reason for it (when it gave one).
+// The line's reason for a message first (when it gave one), the message on a line of its own after it:
+// the reason says what to change, the message only what the box answered.
 QString WithReason(const QString& message, const QString& reason);

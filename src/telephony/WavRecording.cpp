@@ -8,6 +8,9 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cstring>
+
 // libsndfile writes through the recording's device, so that a failed write is seen with its reason.
 struct WavDeviceIo
 {
@@ -33,9 +36,16 @@ struct WavDeviceIo
     static sf_count_t write(const void* data, sf_count_t count, void* self)
     {
         WavRecording& wav = recording(self);
+        errno = 0;
         const qint64 done = wav.m_device->write(static_cast<const char*>(data), count);
+        const int error = errno;
         if (done < count && wav.m_failure.isEmpty()) {
-            wav.m_failure = wav.m_device->errorString();
+            // A file that took part of the block keeps no error of its own ("Unknown error"): the
+            // system's word is the one its next write met.
+            const auto* file = qobject_cast<const QFileDevice*>(wav.m_device.get());
+            wav.m_failure = file && file->error() == QFileDevice::NoError && error != 0
+                                ? QString::fromLocal8Bit(std::strerror(error))
+                                : wav.m_device->errorString();
             if (wav.m_failure.isEmpty())
                 wav.m_failure = QStringLiteral("写入失败");
         }

@@ -1,4 +1,5 @@
 // Saving an export over an existing file, without a window: the old file survives every failure.
+#include "common/FileSizeLimit.h"
 #include "passengers/PassengerExport.h"
 #include "platform/Errors.h"
 
@@ -8,36 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
-// Lets the process write no file beyond limit bytes while it lives, as a disk that fills up would:
-// a write past it fails with EFBIG instead of ending the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lower = m_old;
-        lower.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-};
-
 QByteArray contents(const QString& path)
 {
     QFile file(path);

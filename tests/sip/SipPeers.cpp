@@ -1,6 +1,7 @@
 #include "SipPeers.h"
 
 #include "common/LineAudio.h"
+#include "telephony/SipAudioTap.h"
 #include "telephony/SipCallAudio.h"
 #include "telephony/UboxU.h"
 #include "telephony/WavRecording.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkDatagram>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -21,6 +24,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <future>
 #include <iterator>
 #include <memory>
@@ -71,15 +75,20 @@ QSet<quint16> UdpPortsBound()
 
 bool Callee::start(bool autoAnswer, const QString& number, bool keepsSpeaking)
 {
-    return start(autoAnswer, number, keepsSpeaking, QString());
+    return start(autoAnswer, number, keepsSpeaking ? Says::DEvery3s : Says::DOnce, QString());
+}
+
+bool Callee::start(bool autoAnswer, Says says, const QString& number)
+{
+    return start(autoAnswer, number, says, QString());
 }
 
 bool Callee::startEncrypted(const QString& certificate)
 {
-    return start(true, CalleeNumber, false, certificate);
+    return start(true, CalleeNumber, Says::DOnce, certificate);
 }
 
-bool Callee::start(bool autoAnswer, const QString& number, bool keepsSpeaking, const QString& certificate)
+bool Callee::start(bool autoAnswer, const QString& number, Says says, const QString& certificate)
 {
     m_clock.start();
     m_port = FreeUdpPort();
@@ -87,7 +96,7 @@ bool Callee::start(bool autoAnswer, const QString& number, bool keepsSpeaking, c
     if (!m_folder.isValid() || m_port == 0 || control == 0)
         return false;
     QDir().mkpath(recordings());
-    if (!writeSource(keepsSpeaking))
+    if (!writeSource(says))
         return false;
     QFile config(m_folder.filePath(Text("config")));
     if (!config.open(QIODevice::WriteOnly))
@@ -156,14 +165,32 @@ void Callee::command(const char* name, const QString& params)
     m_control.write(NetstringEncode(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
+qint64 Callee::eventNs(const QString& type) const
+{
+    const qsizetype at = m_events.indexOf(type);
+    return at < 0 ? 0 : m_eventNs.at(at);
+}
+
 std::vector<std::int16_t> Callee::heard() const
 {
     const QStringList files = QDir(recordings()).entryList({Text("dump-*-dec.wav")}, QDir::Files, QDir::Name);
     return files.isEmpty() ? std::vector<std::int16_t>() : ReadWav(QDir(recordings()).filePath(files.last())).samples;
 }
 
-bool Callee::writeSource(bool keepsSpeaking) const
+bool Callee::writeSource(Says says) const
 {
+    std::unique_ptr<WavRecording> file;
+    if (WavRecording::create(source(), file) != UBOX_SUCCESS)
+        return false;
+    if (says == Says::Hum) {
+        // Two minutes of it, longer than any call of the tests.
+        std::vector<std::int16_t> hum(std::size_t(120 * 1000 * LineSamplesPerMs));
+        for (std::size_t i = 0; i < hum.size(); ++i)
+            hum[i] = std::int16_t(std::lround(ToneLevel * std::sin(2 * M_PI * ToneHz * double(i) / 8000)));
+        file->write(hum.data(), std::int64_t(hum.size()));
+        return true;
+    }
+    const bool keepsSpeaking = says == Says::DEvery3s;
     // "D" after 2.5 s of silence, then 40 s of silence; or, for one that keeps speaking, "D" every 3 s
     // for three minutes, longer than any call of the tests.
     const QString tone = m_folder.filePath(Text("d.wav"));
@@ -173,9 +200,6 @@ bool Callee::writeSource(bool keepsSpeaking) const
     std::vector<std::int16_t> audio(2500 * LineSamplesPerMs, 0);
     for (int said = 0; said < (keepsSpeaking ? 60 : 1); ++said)
         audio.insert(audio.end(), d.begin(), d.end());
-    std::unique_ptr<WavRecording> file;
-    if (WavRecording::create(source(), file) != UBOX_SUCCESS)
-        return false;
     file->write(audio.data(), std::int64_t(audio.size()));
     return true;
 }
@@ -190,6 +214,7 @@ void Callee::read()
             continue;
         const QString type = message.value(Text("type")).toString();
         m_events.append(type);
+        m_eventNs.append(SipAudioTap::nowNs());
         if (type == Text("CALL_INCOMING") && m_refuses)
             command("hangup");
         if (type == Text("CALL_DTMF_START")) {
@@ -597,4 +622,202 @@ QByteArray TlsRegistrar::answer(const QByteArray& request)
         reply += HeaderLine(lines, "Contact", "m") + ";expires=600\r\n";
     reply += "Content-Length: 0\r\n\r\n";
     return reply;
+}
+
+namespace {
+
+// The value of a header of a SIP message's head, by its long or short name, without the name.
+QByteArray HeaderValue(const QList<QByteArray>& lines, const QByteArray& name, const QByteArray& shortName)
+{
+    const QByteArray line = HeaderLine(lines, name, shortName);
+    return line.mid(line.indexOf(':') + 1).trimmed();
+}
+
+// A parameter of a digest header: name="value" or name=value.
+QByteArray DigestParameter(const QByteArray& header, const QByteArray& name)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("(?:^|[\\s,;])%1=(?:\"([^\"]*)\"|([^,;\\s]*))").arg(QString::fromLatin1(name)),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(header));
+    return match.hasMatch() ? (match.captured(1) + match.captured(2)).toLatin1() : QByteArray();
+}
+
+QByteArray Md5Hex(const QByteArray& text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+}
+
+// Serves UDP requests on the peer thread: each datagram is answered by what answer makes of it and the
+// port it came from.
+void ServeUdp(PeerThread& thread, std::promise<quint16>& bound,
+              const std::function<QByteArray(const QByteArray&, quint16)>& answer)
+{
+    QUdpSocket socket;
+    const bool ok = socket.bind(QHostAddress::LocalHost, 0);
+    bound.set_value(ok ? socket.localPort() : 0);
+    while (ok && !thread.stopping()) {
+        if (!socket.waitForReadyRead(50))
+            continue;
+        while (socket.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = socket.receiveDatagram();
+            const QByteArray reply = answer(datagram.data(), quint16(datagram.senderPort()));
+            if (!reply.isEmpty())
+                socket.writeDatagram(reply, datagram.senderAddress(), quint16(datagram.senderPort()));
+        }
+    }
+}
+
+// Starts serving UDP requests on the peer thread; the port it serves, 0 when it could not bind.
+quint16 StartUdpPeer(PeerThread& thread, std::function<QByteArray(const QByteArray&, quint16)> answer)
+{
+    return thread.start(
+        [&thread, answer = std::move(answer)](std::promise<quint16>& bound) { ServeUdp(thread, bound, answer); });
+}
+
+}
+
+bool TestRegistrar::start(const QString& user, const QString& password)
+{
+    m_user = user;
+    m_password = password;
+    m_port = StartUdpPeer(m_thread, [this](const QByteArray& request, quint16) { return answer(request); });
+    return m_port != 0;
+}
+
+int TestRegistrar::registers() const
+{
+    std::lock_guard lock(m_lock);
+    return m_registers;
+}
+
+QStringList TestRegistrar::bindings() const
+{
+    std::lock_guard lock(m_lock);
+    return m_bindings;
+}
+
+QStringList TestRegistrar::answers() const
+{
+    std::lock_guard lock(m_lock);
+    return m_answers;
+}
+
+QByteArray TestRegistrar::answer(const QByteArray& request)
+{
+    const QList<QByteArray> lines = request.left(request.indexOf("\r\n\r\n")).split('\n');
+    if (!lines.first().startsWith("REGISTER "))
+        return {};
+    std::lock_guard lock(m_lock);
+    ++m_registers;
+    const QByteArray contactHeader = HeaderValue(lines, "Contact", "m");
+    const QByteArray contact = contactHeader.mid(contactHeader.indexOf('<') + 1).split('>').first();
+    QByteArray expires = DigestParameter(contactHeader.mid(contactHeader.indexOf('>')), "expires");
+    if (expires.isEmpty())
+        expires = HeaderValue(lines, "Expires", "Expires");
+    const QByteArray authorization = HeaderValue(lines, "Authorization", "Authorization");
+    bool authentic = false;
+    if (!authorization.isEmpty() && m_issued.contains(DigestParameter(authorization, "nonce"))) {
+        const QByteArray realm = DigestParameter(authorization, "realm");
+        const QByteArray ha1 = Md5Hex(m_user.toUtf8() + ':' + realm + ':' + m_password.toUtf8());
+        const QByteArray ha2 = Md5Hex("REGISTER:" + DigestParameter(authorization, "uri"));
+        authentic = DigestParameter(authorization, "username") == m_user.toUtf8() &&
+                    DigestParameter(authorization, "response") ==
+                        Md5Hex(ha1 + ':' + DigestParameter(authorization, "nonce") + ':' + ha2);
+    }
+    QByteArray status = "200 OK";
+    QByteArray extra;
+    if (!authentic) {
+        // A new challenge, for a request without credentials or with the wrong ones.
+        const QByteArray nonce = "n" + QByteArray::number(++m_nonces) + "x" + QByteArray::number(m_port);
+        m_issued.insert(nonce);
+        status = "401 Unauthorized";
+        extra = "WWW-Authenticate: Digest realm=\"velmora.test\", nonce=\"" + nonce + "\", algorithm=MD5\r\n";
+    } else if (expires == "0") {
+        m_bindings.removeAll(QString::fromLatin1(contact));
+    } else if (!m_bindings.isEmpty() && !m_bindings.contains(QString::fromLatin1(contact))) {
+        status = "503 Service Unavailable";
+    } else {
+        if (!m_bindings.contains(QString::fromLatin1(contact)))
+            m_bindings.append(QString::fromLatin1(contact));
+        extra = "Contact: <" + contact + ">;expires=" + expires + "\r\n";
+    }
+    m_answers.append(QString::fromLatin1(status.left(3) + ' ' + contact + " expires=" + expires));
+    QByteArray reply = "SIP/2.0 " + status + "\r\n";
+    for (const QByteArray& line : lines) {
+        const QByteArray field = line.left(line.indexOf(':')).trimmed().toLower();
+        if (field == "via" || field == "v" || field == "from" || field == "f" || field == "call-id" || field == "i" ||
+            field == "cseq")
+            reply += line.trimmed() + "\r\n";
+    }
+    reply += HeaderLine(lines, "To", "t") + ";tag=registrar\r\n" + extra + "Content-Length: 0\r\n\r\n";
+    return reply;
+}
+
+bool TestDns::start(const QStringList& names)
+{
+    m_names = names;
+    m_port = StartUdpPeer(m_thread, [this](const QByteArray& query, quint16) { return answer(query); });
+    return m_port != 0;
+}
+
+QStringList TestDns::questions() const
+{
+    std::lock_guard lock(m_lock);
+    return m_questions;
+}
+
+QByteArray TestDns::answer(const QByteArray& query)
+{
+    if (query.size() < 17)
+        return {};
+    // The question's name, label by label.
+    QStringList labels;
+    qsizetype at = 12;
+    while (at < query.size() && query.at(at) != 0) {
+        const int length = quint8(query.at(at));
+        labels << QString::fromLatin1(query.mid(at + 1, length));
+        at += 1 + length;
+    }
+    const qsizetype questionEnd = at + 5;
+    if (questionEnd > query.size())
+        return {};
+    const int type = quint8(query.at(at + 1)) << 8 | quint8(query.at(at + 2));
+    const QString name = labels.join(QLatin1Char('.'));
+    {
+        std::lock_guard lock(m_lock);
+        m_questions << (type == 1 ? Text("A ") : type == 33 ? Text("SRV ") : QStringLiteral("%1 ").arg(type)) + name;
+    }
+    const bool known = m_names.contains(name, Qt::CaseInsensitive);
+    QByteArray reply = query.left(questionEnd);
+    reply[2] = char(0x81);                 // an answer, recursion desired
+    reply[3] = char(known ? 0x80 : 0x83);  // recursion available; no such name unless known
+    reply[6] = 0;
+    reply[7] = char(known && type == 1 ? 1 : 0);
+    reply[8] = reply[9] = reply[10] = reply[11] = 0;
+    if (known && type == 1)
+        reply += QByteArray::fromHex("c00c000100010000003c00047f000001");
+    return reply;
+}
+
+bool StunResponder::start()
+{
+    m_port = StartUdpPeer(m_thread, [this](const QByteArray& request, quint16 fromPort) -> QByteArray {
+        // A Binding request: type 0x0001 and the magic cookie.
+        if (request.size() < 20 || request.at(0) != 0 || request.at(1) != 1 ||
+            request.mid(4, 4) != QByteArray::fromHex("2112a442"))
+            return {};
+        ++m_requests;
+        const quint32 mapped = 0xcb007107;  // 203.0.113.7
+        const quint16 xport = quint16(fromPort ^ 0x2112);
+        const quint32 xaddress = mapped ^ 0x2112a442;
+        QByteArray response = QByteArray::fromHex("0101000c2112a442") + request.mid(8, 12);
+        response += QByteArray::fromHex("002000080001");
+        response += char(xport >> 8);
+        response += char(xport & 0xff);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            response += char((xaddress >> shift) & 0xff);
+        return response;
+    });
+    return m_port != 0;
 }

@@ -47,11 +47,17 @@ inline const QString RegistrarPassword = QStringLiteral("p4ss;w0rd \"x\",y");
 
 // The callee: a second baresip on the loopback interface, answering calls to its number at once (or
 // leaving them to the test), recording what it hears, and telling the test its events. It says "D"
-// once, 2.5 s after it answers; one that keeps speaking says it every 3 s.
+// once, 2.5 s after it answers; one that keeps speaking says it every 3 s; one that hums sends a
+// steady tone (ToneHz, as loud as ToneLevel) for as long as any test's call lasts.
 class Callee
 {
 public:
+    enum class Says { DOnce, DEvery3s, Hum };
+    static constexpr int ToneHz = 400;
+    static constexpr int ToneLevel = 1500;
+
     bool start(bool autoAnswer, const QString& number = CalleeNumber, bool keepsSpeaking = false);
+    bool start(bool autoAnswer, Says says, const QString& number = CalleeNumber);
     // The same, answering over TLS too with certificate (its key in the .key beside it), and taking
     // only calls whose audio is encrypted with SRTP.
     bool startEncrypted(const QString& certificate);
@@ -66,6 +72,8 @@ public:
     const QString& telephoneEventKeys() const { return m_keys; }
     // When each of those keys arrived here, in ms of the test's clock (for the figures, not the verdict).
     const QList<qint64>& telephoneEventTimes() const { return m_keyTimes; }
+    // When the first event of a type arrived here, on the monotonic clock in ns; 0 when none did.
+    qint64 eventNs(const QString& type) const;
 
     void command(const char* name, const QString& params = {});
     // From now on a call that rings is refused at once (486 Busy Here), while the test is busy elsewhere.
@@ -77,8 +85,8 @@ public:
 private:
     QString recordings() const { return m_folder.filePath(Text("calls")); }
     QString source() const { return m_folder.filePath(Text("source.wav")); }
-    bool writeSource(bool keepsSpeaking) const;
-    bool start(bool autoAnswer, const QString& number, bool keepsSpeaking, const QString& certificate);
+    bool writeSource(Says says) const;
+    bool start(bool autoAnswer, const QString& number, Says says, const QString& certificate);
     void read();
 
     QTemporaryDir m_folder;
@@ -87,6 +95,7 @@ private:
     NetstringReader m_reader;
     quint16 m_port = 0;
     QStringList m_events;
+    QList<qint64> m_eventNs;
     QString m_keys;
     QList<qint64> m_keyTimes;
     QElapsedTimer m_clock;
@@ -177,6 +186,73 @@ private:
     quint16 m_registrar = 0;
     quint16 m_callee = 0;
     QStringList m_requests;
+    PeerThread m_thread;
+};
+
+// A registrar of the loopback interface over UDP, as a provider runs one (Kamailio's way): every
+// REGISTER without credentials for a nonce of its own is challenged (401), the ending one too; with the
+// right digest of user and password it keeps the contact's binding, ends it for expires=0, and refuses
+// (503) a second binding of the account while one stands. With the wrong digest it challenges again,
+// without end. It counts what it received. Runs on a thread of its own, as the line's open holds the
+// test's thread until the registrar answers.
+class TestRegistrar
+{
+public:
+    bool start(const QString& user, const QString& password);
+    quint16 port() const { return m_port; }
+    int registers() const;
+    // The contacts bound now.
+    QStringList bindings() const;
+    // What it answered, one line per REGISTER: "<status> <contact> expires=<n>".
+    QStringList answers() const;
+
+private:
+    QByteArray answer(const QByteArray& request);
+
+    QString m_user;
+    QString m_password;
+    mutable std::mutex m_lock;
+    quint16 m_port = 0;
+    int m_registers = 0;
+    int m_nonces = 0;
+    QSet<QByteArray> m_issued;
+    QStringList m_bindings;
+    QStringList m_answers;
+    PeerThread m_thread;
+};
+
+// A name server of the loopback interface: the names it knows are 127.0.0.1, every other name does not
+// exist. The line's stack is pointed at it by VELMORA_SIP_DNS_SERVER.
+class TestDns
+{
+public:
+    bool start(const QStringList& names);
+    quint16 port() const { return m_port; }
+    // The names asked for, with the type of the question ("A provider.test", "SRV _sip._udp.x").
+    QStringList questions() const;
+
+private:
+    QByteArray answer(const QByteArray& query);
+
+    QStringList m_names;
+    mutable std::mutex m_lock;
+    quint16 m_port = 0;
+    QStringList m_questions;
+    PeerThread m_thread;
+};
+
+// A STUN server on the loopback interface that answers every Binding request with one public address,
+// 203.0.113.7 (a documentation address), and the port the request came from. On a thread of its own.
+class StunResponder
+{
+public:
+    bool start();
+    quint16 port() const { return m_port; }
+    int requests() const { return m_requests; }
+
+private:
+    std::atomic<int> m_requests{0};
+    quint16 m_port = 0;
     PeerThread m_thread;
 };
 

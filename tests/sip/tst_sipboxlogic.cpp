@@ -2,14 +2,17 @@
 // and records what it hears, or refuses, or is not there; and it registers its account with a
 // registrar (SIPp), which accepts it, refuses it or drops it.
 #include "SipPeers.h"
+#include "common/FileSizeLimit.h"
 #include "common/LineAudio.h"
 #include "common/RealTimeQuickDial.h"
 #include "platform/AppFolder.h"
 #include "platform/Settings.h"
 #include "telephony/BaresipControl.h"
 #include "telephony/Dialer.h"
+#include "telephony/FarEndAudio.h"
 #include "telephony/Netstring.h"
 #include "telephony/QuickDial.h"
+#include "telephony/SipAudioTap.h"
 #include "telephony/SipCallAudio.h"
 #include "telephony/SipUbox.h"
 #include "telephony/UboxU.h"
@@ -39,23 +42,28 @@
 #include <mutex>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr UBOX_HANDLE Handle = SipUbox::DeviceHandle;
 
-// The events the backend reported, from its own thread.
+// The events the backend reported, from its own thread, and the texts of its notices.
 std::mutex EventsLock;
 QList<int> Events;
+QStringList Notices;
 
-void UBOX_CALL Collect(UBOX_HANDLE, int code, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+void UBOX_CALL Collect(UBOX_HANDLE, int code, std::intptr_t param1, std::intptr_t, std::intptr_t, std::intptr_t)
 {
     std::lock_guard lock(EventsLock);
     Events.append(code);
+    if (code == UBOX_EVENT_NOTICE)
+        Notices.append(QString::fromUtf8(reinterpret_cast<const char*>(param1)));
 }
 
 QList<int> ReportedEvents()
@@ -64,51 +72,33 @@ QList<int> ReportedEvents()
     return Events;
 }
 
-// A STUN server on the loopback interface that answers every Binding request with one public address,
-// 203.0.113.7 (a documentation address), and the port the request came from.
-class StunResponder : public QObject
+QStringList ReportedNotices()
 {
-public:
-    bool start()
-    {
-        if (!m_socket.bind(QHostAddress::LocalHost, 0))
-            return false;
-        QObject::connect(&m_socket, &QUdpSocket::readyRead, this, [this] { answer(); });
-        return true;
+    std::lock_guard lock(EventsLock);
+    return Notices;
+}
+
+// The ID-card run of a booking, as the line sends it after the booking line's number.
+const QString BookingKeys = QStringLiteral("1110101199003070011#1");
+
+// Waits, the events handled, until the clock reaches ms.
+void WaitUntil(const QElapsedTimer& clock, qint64 ms)
+{
+    while (clock.elapsed() < ms)
+        QTest::qWait(int(std::min<qint64>(ms - clock.elapsed(), 10)));
+}
+
+// The longest run of samples no louder than level within [from, to).
+std::size_t LongestQuiet(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to, int level)
+{
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (std::size_t i = from; i < std::min(to, samples.size()); ++i) {
+        run = std::abs(int(samples[i])) <= level ? run + 1 : 0;
+        longest = std::max(longest, run);
     }
-
-    quint16 port() const { return m_socket.localPort(); }
-    int requests() const { return m_requests; }
-
-private:
-    void answer()
-    {
-        while (m_socket.hasPendingDatagrams()) {
-            QHostAddress from;
-            quint16 fromPort = 0;
-            QByteArray request(int(m_socket.pendingDatagramSize()), '\0');
-            m_socket.readDatagram(request.data(), request.size(), &from, &fromPort);
-            // A Binding request: type 0x0001 and the magic cookie.
-            if (request.size() < 20 || request.at(0) != 0 || request.at(1) != 1 ||
-                request.mid(4, 4) != QByteArray::fromHex("2112a442"))
-                continue;
-            ++m_requests;
-            const quint32 mapped = 0xcb007107;  // 203.0.113.7
-            const quint16 xport = quint16(fromPort ^ 0x2112);
-            const quint32 xaddress = mapped ^ 0x2112a442;
-            QByteArray response = QByteArray::fromHex("0101000c2112a442") + request.mid(8, 12);
-            response += QByteArray::fromHex("002000080001");
-            response += char(xport >> 8);
-            response += char(xport & 0xff);
-            for (int shift = 24; shift >= 0; shift -= 8)
-                response += char((xaddress >> shift) & 0xff);
-            m_socket.writeDatagram(response, from, fromPort);
-        }
-    }
-
-    QUdpSocket m_socket;
-    int m_requests = 0;
-};
+    return longest;
+}
 
 // The processes whose parent is parent and whose program is name.
 QList<qint64> ChildrenNamed(qint64 parent, const QString& name)
@@ -203,6 +193,7 @@ private slots:
         QFile::remove(Settings::FilePath());
         std::lock_guard lock(EventsLock);
         Events.clear();
+        Notices.clear();
     }
 
     void cleanup()
@@ -279,6 +270,44 @@ private slots:
         const std::vector<std::int16_t> heard = speaker.heard();
         QVERIFY(heard.size() > std::size_t(50 * LineSamplesPerMs));
         QCOMPARE(DecodeDtmf(heard), QByteArray("D"));
+    }
+
+    // The program hears the far end alone, as the stack decodes it: the callee's own key, never ours,
+    // though ours travel in the same call's audio.
+    void theProgramHearsTheFarEndApartFromOurKeys()
+    {
+        Callee callee;
+        QVERIFY(callee.start(true));
+        useLine(callee.port(), {{Text("Sip/Dtmf"), Text("inband")}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        FarEndAudio* audio = OpenedBoxFarEndAudio();
+        QVERIFY(audio);
+        std::mutex lock;
+        std::vector<std::int16_t> heard;
+        bool inOrder = true;
+        std::int64_t lastMs = -1;
+        audio->setListener([&](std::int64_t endMs, const std::int16_t* samples, std::size_t count) {
+            std::lock_guard guard(lock);
+            inOrder = inOrder && endMs >= lastMs;
+            lastMs = endMs;
+            heard.insert(heard.end(), samples, samples + count);
+        });
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK), 5000);
+        QCOMPARE(ubox_send_dtmf(Handle, "159"), UBOX_SUCCESS);
+        // The callee says its key 2.5 s after it answered.
+        const auto farEnd = [&] {
+            std::lock_guard guard(lock);
+            return DecodeDtmf(heard);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd(), QByteArray("D"), 6000);
+        audio->setListener({});
+        ubox_close();
+        QTRY_COMPARE_WITH_TIMEOUT(DecodeDtmf(callee.heard()), QByteArray("159"), 5000);
+        std::lock_guard guard(lock);
+        QVERIFY(inOrder);
+        // On the monotonic clock, up to now.
+        QVERIFY(lastMs > 0 && lastMs <= SipAudioTap::nowNs() / 1000000);
     }
 
     // By default the keys go as telephone events, which the callee reports one by one.
@@ -435,33 +464,43 @@ private slots:
         ubox_close();
     }
 
-    // A call that does not get through sounds busy and leaves the line on hook.
+    // A call that does not get through sounds busy and leaves the line on hook, and says why: the far
+    // end's answer, or the server's failure when no server answered the call at all (refused at once
+    // over TCP, silent for seconds over UDP).
     void callsThatFailSoundBusy_data()
     {
-        QTest::addColumn<bool>("calleeThere");
-        QTest::newRow("callee refuses") << true;
-        QTest::newRow("nobody there") << false;
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("callee refuses") << "callee" << QStringLiteral("呼叫失败: 对方忙 (486");
+        QTest::newRow("nobody there") << "nobody" << QStringLiteral("呼叫失败: 无法连接 SIP 服务器 127.0.0.1:");
+        QTest::newRow("a server that keeps silent")
+            << "silent" << QStringLiteral("呼叫失败: SIP 服务器 127.0.0.1:%1 在 6 秒内没有回答,请检查网络和 Sip/Peer");
     }
 
     void callsThatFailSoundBusy()
     {
-        QFETCH(bool, calleeThere);
+        QFETCH(QString, peer);
+        QFETCH(QString, reason);
         Callee callee;
+        QUdpSocket silent;
         quint16 port = FreeTcpPort();
-        if (calleeThere) {
+        if (peer == Text("callee")) {
             QVERIFY(callee.start(false));
             port = callee.port();
+        } else if (peer == Text("silent")) {
+            QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
+            port = silent.localPort();
         }
         // Over TCP, nobody there is known at once rather than after the retransmissions.
-        useLine(port, {{Text("Sip/Transport"), calleeThere ? Text("udp") : Text("tcp")}});
+        useLine(port, {{Text("Sip/Transport"), peer == Text("nobody") ? Text("tcp") : Text("udp")}});
         QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
         QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_DEVICE_FOUND), 5000);
         QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
-        if (calleeThere) {
+        if (peer == Text("callee")) {
             QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_INCOMING")), 5000);
             callee.command("hangup");
         }
-        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 10000);
         const QList<int> events = ReportedEvents();
         // Dialing complete comes between, unless the stack told the end before it took the dial.
         QList<int> ends = events;
@@ -469,12 +508,10 @@ private slots:
         QCOMPARE(ends, (QList<int>{UBOX_EVENT_DEVICE_FOUND, UBOX_EVENT_BUSY_TONE, UBOX_EVENT_ON_HOOK}));
         QVERIFY(events.size() == 3 || events.at(1) == UBOX_EVENT_DIALING_COMPLETE);
         // Why, with the stack's own words.
-        char reason[256];
-        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
-        const QString why = QString::fromUtf8(reason);
-        QVERIFY2(why.startsWith(calleeThere ? QStringLiteral("呼叫失败: 对方忙 (486")
-                                            : QStringLiteral("呼叫失败: 无法连接对方")),
-                 reason);
+        char text[256];
+        QVERIFY(ubox_get_last_reason(text, sizeof text) > 0);
+        const QString why = QString::fromUtf8(text);
+        QVERIFY2(why.startsWith(reason.contains(Text("%1")) ? reason.arg(port) : reason), text);
         QCOMPARE(ubox_get_line_state(Handle), 0);
     }
 
@@ -659,6 +696,9 @@ private slots:
         QVERIFY(invite != requests.end());
         const QByteArray offer = invite->mid(invite->indexOf("\r\n\r\n"));
         QVERIFY2(offer.contains(" RTP/SAVP ") && offer.contains("a=crypto:"), invite->constData());
+        // The request's address names its transport once.
+        const QByteArray requestLine = invite->left(invite->indexOf("\r\n"));
+        QCOMPARE(requestLine.count(";transport=tls"), 1);
         ubox_close();
     }
 
@@ -673,6 +713,7 @@ private slots:
         QVERIFY(registrar.start(certificate));
         QTemporaryDir modules;
         QVERIFY(QFile::link(BaresipControl::modulePath(), modules.filePath(Text("velmora_pipe.so"))));
+        QVERIFY(QFile::link(BaresipControl::authGuardPath(), modules.filePath(Text("velmora_authguard.so"))));
         QFile notALibrary(modules.filePath(Text("velmora_tlsguard.so")));
         QVERIFY(notALibrary.open(QIODevice::WriteOnly));
         notALibrary.close();
@@ -784,8 +825,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK), 5000);
     }
 
-    // A program killed in the middle of a call, or while a registrar keeps silent, takes its stack with
-    // it at once; the private folder it could not remove goes at the next open.
+    // A program killed in the middle of a call, or while a registrar keeps silent: its stack hangs up the
+    // call (the far end sees the BYE) and ends the registration (the registrar's challenge answered),
+    // and ends within its bound even when nobody answers; the private folder it could not remove goes
+    // at the next open.
     void nothingIsLeftBehindAKilledProgram_data()
     {
         QTest::addColumn<bool>("inCall");
@@ -797,13 +840,17 @@ private slots:
     {
         QFETCH(bool, inCall);
         Callee callee;
+        TestRegistrar registrar;
+        Forwarder provider;
         QUdpSocket silentRegistrar;
         QVERIFY(silentRegistrar.bind(QHostAddress::LocalHost, 0));
         QTemporaryDir childApp;
         SetApplicationFolderOverride(childApp.path());
         if (inCall) {
             QVERIFY(callee.start(true));
-            useLine(callee.port(), {});
+            QVERIFY(registrar.start(AccountUser, RegistrarPassword));
+            QVERIFY(provider.start(registrar.port(), callee.port()));
+            useAccount(provider.port(), RegistrarPassword);
         } else {
             useLine(FreeUdpPort(),
                     {{Text("Sip/Peer"), QString()},
@@ -833,11 +880,15 @@ private slots:
         const QString folder = StackFolder(stacks.first());
         QVERIFY(!folder.isEmpty() && QDir(folder).exists());
 
+        if (inCall)
+            QCOMPARE(registrar.bindings().size(), 1);
         ::kill(pid_t(program.processId()), SIGKILL);
         QVERIFY(program.waitForFinished(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(!Running(stacks.first()), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Running(stacks.first()), 5000);
         QVERIFY(QDir(folder).exists());
         if (inCall) {
+            QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_CLOSED")), 2000);
+            QCOMPARE(registrar.bindings(), QStringList());
             // The recording plays up to the kill, within a second: the callee's key is in it.
             const Wav recorded = ReadWav(recording);
             QCOMPARE(recorded.sampleRate, 8000);
@@ -849,6 +900,318 @@ private slots:
         useLine(FreeUdpPort(), {});
         QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
         QVERIFY(!QDir(folder).exists());
+    }
+
+    // A desk without a usable sound output (here the default ALSA device is a card that is not there),
+    // or whose sound output takes its time to open (a device that waits at its opening, as a sound
+    // server that answers late): the call is answered at once, all the keys of a booking reach the far
+    // end, and the line says once, in Chinese, that it cannot be heard and which setting to change.
+    void aDeskWithoutSoundStillCalls_data()
+    {
+        QTest::addColumn<bool>("slow");
+        QTest::newRow("no usable sound output") << false;
+        QTest::newRow("a sound output slow to open") << true;
+    }
+
+    void aDeskWithoutSoundStillCalls()
+    {
+        QFETCH(bool, slow);
+        QTemporaryDir alsa;
+        const QByteArray pipe = QFile::encodeName(alsa.filePath(Text("speaker.pipe")));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        QFile config(alsa.filePath(Text("asound.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(slow ? "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" + pipe +
+                                "\"\n format \"raw\"\n}\n"
+                          : QByteArray("pcm.!default {\n type hw\n card 29\n}\n"));
+        config.close();
+        Callee callee;
+        QVERIFY(callee.start(true, Text("95105105")));
+        useLine(callee.port(), {{Text("Sip/Speaker"), Text("default")}, {Text("Sip/Callable"), QString()}});
+        QCOMPARE(OpenWith("ALSA_CONFIG_PATH", QFile::encodeName(config.fileName())), UBOX_SUCCESS);
+
+        QCOMPARE(SendDialString(Handle, Text("95105105"), {}), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK), 5000);
+        for (const QString& keys : {Text("1"), Text("110101199003070011#"), Text("1")})
+            QCOMPARE(SendDialString(Handle, keys, {}), UBOX_SUCCESS);
+        QTRY_COMPARE_WITH_TIMEOUT(callee.telephoneEventKeys(), BookingKeys, 15000);
+        QVERIFY(!ReportedEvents().contains(UBOX_EVENT_ON_HOOK));
+        if (!slow) {
+            QTRY_COMPARE_WITH_TIMEOUT(ReportedNotices().size(), 1, 5000);
+            const QString notice = ReportedNotices().first();
+            QVERIFY2(notice.contains(QStringLiteral("无法播放")) && notice.contains(Text("Speaker")),
+                     qPrintable(notice));
+        }
+    }
+
+    // Closing the line ends its registration at the provider, the registrar's challenge answered: a
+    // registrar that takes one binding per account registers the line again at once.
+    void closeAndReopenAtARegistrarOfOneBinding()
+    {
+        TestRegistrar registrar;
+        QVERIFY(registrar.start(AccountUser, RegistrarPassword));
+        useAccount(registrar.port(), RegistrarPassword);
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QCOMPARE(registrar.bindings().size(), 1);
+        const QString first = registrar.bindings().first();
+        ubox_close();
+        QVERIFY2(registrar.bindings().isEmpty(), qPrintable(registrar.answers().join(u'\n')));
+        QVERIFY2(registrar.answers().contains(Text("200 %1 expires=0").arg(first)),
+                 qPrintable(registrar.answers().join(u'\n')));
+
+        useAccount(registrar.port(), RegistrarPassword);
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QCOMPARE(registrar.bindings().size(), 1);
+        QVERIFY(registrar.bindings().first() != first);
+    }
+
+    // A wrong password is sent once: the registrar's second challenge (Kamailio answers a wrong
+    // password so) is not answered, the open fails with the reason, and nothing more reaches the
+    // registrar.
+    void aWrongPasswordIsSentOnce()
+    {
+        TestRegistrar registrar;
+        QVERIFY(registrar.start(AccountUser, RegistrarPassword));
+        useAccount(registrar.port(), Text("not-the-password"));
+        QCOMPARE(ubox_open(Collect, 0), UBOX_ERR_DEVICE_NOT_FOUND);
+        char reason[512];
+        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+        QVERIFY2(QString::fromUtf8(reason).startsWith(QStringLiteral("SIP 注册失败: 注册服务器拒绝了账号或密码")),
+                 reason);
+        QTest::qWait(1000);
+        QVERIFY2(registrar.registers() <= 2, qPrintable(registrar.answers().join(u'\n')));
+    }
+
+    // The host names of the settings are looked up when the line opens, by the stack's own resolver
+    // (here a name server of the test's), and a STUN server is asked once: a name that does not
+    // resolve, or a STUN server that does not answer, fails the open naming the setting.
+    void namesAreCheckedAtOpen_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("stun");
+        QTest::addColumn<QString>("key");  // named in the reason; empty when the line opens
+        QTest::newRow("names that resolve") << "provider.test"
+                                            << "stun.test"
+                                            << "";
+        QTest::newRow("a STUN name that does not resolve") << "provider.test"
+                                                           << "stun.invalid"
+                                                           << "Sip/Stun";
+        QTest::newRow("a STUN server that does not answer") << "provider.test"
+                                                            << "127.0.0.1:silent"
+                                                            << "Sip/Stun";
+        QTest::newRow("an account whose host does not resolve") << "nowhere.invalid"
+                                                                << ""
+                                                                << "Sip/Account";
+    }
+
+    void namesAreCheckedAtOpen()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, stun);
+        QFETCH(QString, key);
+        TestDns dns;
+        QVERIFY(dns.start({Text("provider.test"), Text("stun.test")}));
+        TestRegistrar registrar;
+        QVERIFY(registrar.start(AccountUser, RegistrarPassword));
+        StunResponder responder;
+        QVERIFY(responder.start());
+        QUdpSocket silent;
+        QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
+        stun.replace(Text("silent"), QString::number(FreeUdpPort()));
+        if (stun == Text("stun.test"))
+            stun += Text(":") + QString::number(responder.port());
+        useAccount(
+            registrar.port(), RegistrarPassword,
+            {{Text("Sip/Account"), AccountUser + Text("@") + account + Text(":") + QString::number(registrar.port())},
+             {Text("Sip/Stun"), stun}});
+        const int opened = OpenWith("VELMORA_SIP_DNS_SERVER", "127.0.0.1:" + QByteArray::number(dns.port()));
+        if (key.isEmpty()) {
+            QCOMPARE(opened, UBOX_SUCCESS);
+            QVERIFY(responder.requests() > 0);
+            QVERIFY2(dns.questions().contains(Text("A provider.test")), qPrintable(dns.questions().join(u',')));
+            return;
+        }
+        QCOMPARE(opened, UBOX_ERR_DEVICE_NOT_FOUND);
+        char reason[512];
+        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+        QVERIFY2(QString::fromUtf8(reason).contains(key), reason);
+        QCOMPARE(registrar.registers(), 0);
+    }
+
+    // The recording of a call holds both directions on the call's own time: a far end that hums
+    // without a break is heard without a break, keys sent at fixed times stand where they went out on
+    // the line (as the far end heard them), they decode to what was sent, and the recording is as long
+    // as it ran.
+    void theRecordingKeepsTheCallsTime()
+    {
+        Callee callee;
+        QVERIFY(callHummingCallee(callee, {{Text("Sip/Dtmf"), Text("inband")}}));
+        QTest::qWait(500);
+
+        const QString path = m_app.filePath(Text("exact.wav"));
+        const QByteArray keys = "15#9*0";
+        constexpr qint64 EveryMs = 1500;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(ubox_record_file(Handle, path.toUtf8().constData(), 0), 1);
+        const qint64 started = clock.elapsed();
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            WaitUntil(clock, started + (k + 1) * EveryMs);
+            QCOMPARE(ubox_send_dtmf(Handle, keys.mid(k, 1).constData()), UBOX_SUCCESS);
+        }
+        WaitUntil(clock, started + (keys.size() + 1) * EveryMs);
+        const qint64 stopping = clock.elapsed();
+        QCOMPARE(ubox_stop_record(Handle), UBOX_SUCCESS);
+        const qint64 stopped = clock.elapsed();
+        ubox_close();
+        QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_CLOSED")), 5000);
+
+        const Wav recording = ReadWav(path);
+        QCOMPARE(DecodeDtmf(recording.samples), keys);
+        // As long as from its start to its stop, whichever moments of the calls those were.
+        const qint64 lengthMs = qint64(recording.samples.size()) / LineSamplesPerMs;
+        QVERIFY2(
+            lengthMs >= stopping - started - 50 && lengthMs <= stopped + 50,
+            qPrintable(Text("%1 ms recorded, %2 to %3 ms ran").arg(lengthMs).arg(stopping - started).arg(stopped)));
+        // The hum without a gap (its own zero crossings last a sample or two), from where it was first
+        // heard until the moment before the stop that was still on its way.
+        const auto heardFrom = std::size_t(std::find_if(recording.samples.begin(), recording.samples.end(),
+                                                        [](std::int16_t s) { return std::abs(int(s)) > 1000; }) -
+                                           recording.samples.begin());
+        const std::size_t longest =
+            LongestQuiet(recording.samples, heardFrom, recording.samples.size() - 300 * LineSamplesPerMs, 50);
+        QVERIFY2(longest <= std::size_t(20 * LineSamplesPerMs), qPrintable(Text("a gap of %1 samples").arg(longest)));
+        // Our keys where the far end heard them go out, one from the other.
+        const QList<std::int64_t> recorded = ToneOnsetsMs(recording.samples, 2 * Callee::ToneLevel);
+        const QList<std::int64_t> heard = ToneOnsetsMs(callee.heard(), 256);
+        QCOMPARE(recorded.size(), keys.size());
+        QCOMPARE(heard.size(), keys.size());
+        for (qsizetype k = 1; k < keys.size(); ++k) {
+            const std::int64_t apart = (recorded.at(k) - recorded.at(0)) - (heard.at(k) - heard.at(0));
+            QVERIFY2(std::abs(apart) <= 20, qPrintable(Text("key %1 is %2 ms off").arg(k).arg(apart)));
+        }
+    }
+
+    // Encryption as asked or no call: when the stack cannot load its SRTP module (here a file that is
+    // no module stands in its place), a line that asks for SRTP does not open, and the reason names
+    // the setting.
+    void noCallWithoutTheEncryptionAskedFor_data()
+    {
+        QTest::addColumn<QString>("encryption");
+        QTest::newRow("srtp required") << "srtp-mand";
+        QTest::newRow("srtp offered") << "srtp";
+    }
+
+    void noCallWithoutTheEncryptionAskedFor()
+    {
+        QFETCH(QString, encryption);
+        TestCertificates certificates;
+        QVERIFY(!certificates.serverCertificate().isEmpty());
+        QTemporaryDir modules;
+        const QDir system(Text("/usr/lib/baresip/modules"));
+        for (const QString& module : system.entryList({Text("*.so")}, QDir::Files))
+            QVERIFY(QFile::link(system.filePath(module), modules.filePath(module)));
+        QVERIFY(QFile::remove(modules.filePath(Text("srtp.so"))));
+        QFile notAModule(modules.filePath(Text("srtp.so")));
+        QVERIFY(notAModule.open(QIODevice::WriteOnly));
+        notAModule.close();
+        useLine(FreeTcpPort(), {{Text("Sip/Transport"), Text("tls")},
+                                {Text("Sip/TlsCaFile"), certificates.authority()},
+                                {Text("Sip/MediaEncryption"), encryption}});
+        const QString why = ReasonOfAnOpenWith("VELMORA_BARESIP_SYSTEM_MODULES", QFile::encodeName(modules.path()));
+        QVERIFY2(why.contains(Text("Sip/MediaEncryption")), qPrintable(why));
+    }
+
+    // A recording that the disk cut short (here a limit on the size of the program's files) is told
+    // as the simulated box tells it, with the system's own words: at the stop, or at the next stop
+    // when the end of the call ended it first.
+    void aRecordingCutShortIsTold_data()
+    {
+        QTest::addColumn<bool>("endedByTheCall");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("ended with the call") << true;
+    }
+
+    void aRecordingCutShortIsTold()
+    {
+        QFETCH(bool, endedByTheCall);
+        Callee callee;
+        QVERIFY(callHummingCallee(callee, {}));
+        const QString path = m_app.filePath(Text("cut.wav"));
+        {
+            // Room for half a second of the call.
+            const FileSizeLimit full(8000);
+            QCOMPARE(ubox_record_file(Handle, path.toUtf8().constData(), 0), 1);
+            QTest::qWait(1500);
+            if (endedByTheCall) {
+                callee.command("hangup");
+                QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 5000);
+            }
+            QCOMPARE(ubox_stop_record(Handle), UBOX_ERR_RECORDING_INCOMPLETE);
+        }
+        char fault[256];
+        QVERIFY(ubox_get_record_fault(Handle, fault, sizeof fault) > 0);
+        QCOMPARE(QString::fromUtf8(fault), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        // Told once.
+        QCOMPARE(ubox_stop_record(Handle), UBOX_SUCCESS);
+        const Wav kept = ReadWav(path);
+        QVERIFY(!kept.samples.empty() && kept.samples.size() < std::size_t(600 * LineSamplesPerMs));
+    }
+
+    // The stack that dies while the line is open, in a call and recording: the line reports the call's
+    // end and that it is gone for good, with the reason; the recording keeps the call up to then.
+    void theStackDyingClosesTheLine()
+    {
+        Callee callee;
+        QVERIFY(callHummingCallee(callee, {}));
+        const QString path = m_app.filePath(Text("until.wav"));
+        QCOMPARE(ubox_record_file(Handle, path.toUtf8().constData(), 0), 1);
+        QTest::qWait(1000);
+        QList<qint64> stacks = ChildrenNamed(QCoreApplication::applicationPid(), Text("baresip"));
+        stacks.removeOne(callee.processId());
+        QCOMPARE(stacks.size(), 1);
+        ::kill(pid_t(stacks.first()), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_LINE_CLOSED), 5000);
+        QList<int> ends = ReportedEvents();
+        ends.removeAll(UBOX_EVENT_DEVICE_FOUND);
+        ends.removeAll(UBOX_EVENT_DIALING_COMPLETE);
+        ends.removeAll(UBOX_EVENT_OFF_HOOK);
+        QCOMPARE(ends, (QList<int>{UBOX_EVENT_LINE_CLOSED, UBOX_EVENT_ON_HOOK}));
+        char reason[512];
+        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+        QVERIFY2(QString::fromUtf8(reason).contains(QStringLiteral("协议栈")), reason);
+        QCOMPARE(ubox_send_dtmf(Handle, "1"), UBOX_ERR_DEVICE_NOT_FOUND);
+        const Wav kept = ReadWav(path);
+        QVERIFY2(kept.samples.size() >= std::size_t(900 * LineSamplesPerMs),
+                 qPrintable(QString::number(kept.samples.size())));
+        QVERIFY(RmsLevel(kept.samples, 200, 800) > 500);
+    }
+
+    // A dial the stack refuses is answered with the stack's own word: here a line that listens on
+    // IPv6 alone, calling an IPv4 peer.
+    void aDialTheStackRefusesSaysWhy()
+    {
+        QUdpSocket v6;
+        if (!v6.bind(QHostAddress::LocalHostIPv6, 0))
+            QSKIP("no IPv6 loopback address here");
+        const quint16 ours = v6.localPort();
+        v6.close();
+        useLine(FreeUdpPort(), {{Text("Sip/Listen"), Text("[::1]:") + QString::number(ours)}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        QCOMPARE(ubox_soft_hook_off(Handle), UBOX_SUCCESS);
+        const int dialed = ubox_send_dtmf(Handle, CalleeNumber.toLatin1().constData());
+        char reason[512];
+        const QString why = ubox_get_last_reason(reason, sizeof reason) > 0 ? QString::fromUtf8(reason) : QString();
+        if (dialed == UBOX_SUCCESS) {
+            // The stack took it and the call fails later: said as any failed call is.
+            QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_ON_HOOK), 10000);
+            QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+            QVERIFY2(QString::fromUtf8(reason).startsWith(QStringLiteral("呼叫失败")), reason);
+            return;
+        }
+        QCOMPARE(dialed, UBOX_ERR_INVALID_ARGUMENT);
+        QVERIFY2(why.startsWith(QStringLiteral("SIP 协议栈没有拨出这个号码 (")) && !why.contains(Text("(no answer)")),
+                 qPrintable(why));
     }
 
     void resultCodes()
@@ -896,10 +1259,7 @@ private:
     // gives for not finding its device, or a text that says it did otherwise.
     static QString ReasonOfAnOpenWith(const char* variable, const QByteArray& value)
     {
-        const QByteArray before = qgetenv(variable);
-        qputenv(variable, value);
-        const int opened = ubox_open(Collect, 0);
-        qputenv(variable, before);
+        const int opened = OpenWith(variable, value);
         if (opened != UBOX_ERR_DEVICE_NOT_FOUND)
             return Text("the open answered %1").arg(opened);
         char reason[512];
@@ -932,6 +1292,38 @@ private:
                                                          {Text("Sip/Password"), RegistrarPassword},
                                                          {Text("Sip/Transport"), Text("tls")},
                                                          {Text("Sip/TlsCaFile"), authority}} +
+                          more);
+    }
+
+    // Opens the line to a callee that hums and calls it; true once the call is answered.
+    bool callHummingCallee(Callee& callee, const SettingList& more)
+    {
+        if (!callee.start(true, Callee::Says::Hum))
+            return false;
+        useLine(callee.port(), more);
+        return ubox_open(Collect, 0) == UBOX_SUCCESS && SendDialString(Handle, CalleeNumber, {}) == UBOX_SUCCESS &&
+               QTest::qWaitFor([] { return ReportedEvents().contains(UBOX_EVENT_OFF_HOOK); }, 5000);
+    }
+
+    // Opens the line with the environment variable set to value for the open alone.
+    static int OpenWith(const char* variable, const QByteArray& value)
+    {
+        const QByteArray before = qgetenv(variable);
+        qputenv(variable, value);
+        const int opened = ubox_open(Collect, 0);
+        if (before.isEmpty())
+            qunsetenv(variable);
+        else
+            qputenv(variable, before);
+        return opened;
+    }
+
+    // Velmora.ini for the account of the registrar at port on the loopback interface.
+    void useAccount(quint16 port, const QString& password, const SettingList& more = {})
+    {
+        useLine(port, SettingList{{Text("Sip/Peer"), QString()},
+                                  {Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(port)},
+                                  {Text("Sip/Password"), password}} +
                           more);
     }
 

@@ -8,6 +8,17 @@ namespace {
 
 const QString DialUri = QStringLiteral("sip:%1@pbx");
 
+SipLineState::Rules Rules(bool inband, const QString& callable, bool stun = false)
+{
+    SipLineState::Rules rules;
+    rules.inbandDtmf = inband;
+    rules.callable = callable;
+    rules.server = QStringLiteral("pbx");
+    rules.serverKey = QStringLiteral("Sip/Account");
+    rules.stun = stun;
+    return rules;
+}
+
 QString Trace(qint64 at, const SipLineState::Actions& actions)
 {
     QStringList parts;
@@ -79,6 +90,12 @@ QString Run(SipLineState& line, const QString& script)
             record(at, line.farEndKey(arg.at(0).toLatin1(), at));
         } else if (step == QLatin1String("gone")) {
             record(at, line.stackGone(at));
+        } else if (step == QLatin1String("sent")) {
+            record(at, line.requestSent(at));
+        } else if (step == QLatin1String("heard")) {
+            record(at, line.requestAnswered(at));
+        } else if (step == QLatin1String("speaker")) {
+            record(at, line.speakerFailed(arg, at));
         } else {
             qFatal("unknown step %s", qPrintable(step));
         }
@@ -100,15 +117,18 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("state");
 
-        const QString call = QStringLiteral("0 open; 100 regok; 200 hookoff; 300 keys:95105105; 300 dialok; ");
+        const QString call =
+            QStringLiteral("0 open; 100 regok; 200 hookoff; 300 keys:95105105; 300 dialok; 310 sent; 320 heard; ");
         const QString placed = QStringLiteral("100:e1 | 300:dial=sip:95105105@pbx 300:silence | 300:e28");
 
         // Registration.
         QTest::newRow("granted") << false << "0 open; 100 regok; 150 regok"
                                  << "100:e1"
                                  << "Idle";
-        QTest::newRow("refused") << false << "0 open; 100 regfail:403; 200 hookoff; 300 keys:1; 400 regfail:403"
-                                 << "100:why 100:e2 | 200:r-2 | 300:r-2 | 400:why"
+        // A refusal is not tried again behind the user's back.
+        QTest::newRow("refused") << false << "0 open; 100 regfail:403; 200 hookoff; 300 keys:1; 400 regfail:401"
+                                 << "100:why 100:velmora_unregister 100:e2 | 200:r-2 | 300:r-2 | "
+                                    "400:why 400:velmora_unregister"
                                  << "Unavailable";
         QTest::newRow("not yet answered") << false << "0 open; 50 hookoff"
                                           << "50:r-2"
@@ -119,14 +139,15 @@ private slots:
             << "OffHook";
         QTest::newRow("refresh failing in a call keeps the call, the line goes with it")
             << false << call + "1000 answered; 2000 regfail:403; 2100 keys:1; 2999 run; 3000 closed; 3100 hookoff"
-            << placed + " | 1000:e12 | 2000:why 2000:e2 | 2100:sndcode=1 | 2360:e28 | 3000:ended 3000:e30 | 3100:r-2"
+            << placed + " | 1000:e12 | 2000:why 2000:velmora_unregister 2000:e2 | 2100:sndcode=1 | 2360:e28 | "
+                        "3000:ended 3000:e30 | 3100:r-2"
             << "Unavailable";
         // A registrar close by may answer before the stack has confirmed the account.
         QTest::newRow("granted before the account was confirmed") << false << "0 regok; 10 open; 20 hookoff"
                                                                   << "0:e1"
                                                                   << "OffHook";
         QTest::newRow("refused before the account was confirmed") << false << "0 regfail:403; 10 open; 20 hookoff"
-                                                                  << "0:why 0:e2 | 20:r-2"
+                                                                  << "0:why 0:velmora_unregister 0:e2 | 20:r-2"
                                                                   << "Unavailable";
         QTest::newRow("a peer is there at once") << false << "0 openpeer; 10 hookoff"
                                                  << "0:e1"
@@ -173,23 +194,50 @@ private slots:
             << "Talking";
         QTest::newRow("the stack gone during a call")
             << false << call + "900 answered; 1000 gone; 1100 hookoff; 1200 regok"
-            << placed + " | 900:e12 | 1000:ended 1000:e30 1000:e2 | 1100:r-2"
+            << placed + " | 900:e12 | 1000:ended 1000:e100 1000:e30 | 1100:r-2"
             << "Gone";
+        QTest::newRow("the stack gone while idle") << false << "0 openpeer; 10 gone; 20 hookoff"
+                                                   << "0:e1 | 10:ended 10:e100 | 20:r-2"
+                                                   << "Gone";
+
+        // A call's request that no server answers is the server's failure, said within seconds: the
+        // line hangs up and tells why when the stack confirms the end. One that was answered (a
+        // provisional answer is enough) waits for its far end as long as the far end takes.
+        QTest::newRow("nobody answers the request")
+            << false << "0 openpeer; 10 hookoff; 20 keys:95105105; 20 dialok; 30 sent; 6019 run; 6020 run; 6100 closed"
+            << "0:e1 | 20:dial=sip:95105105@pbx 20:silence | 20:e28 | 6020:hangup | 6100:why 6100:ended 6100:e27 "
+               "6100:e30"
+            << "Idle";
+        QTest::newRow("an answered request waits for its far end")
+            << false << "0 openpeer; 10 hookoff; 20 keys:95105105; 20 dialok; 30 sent; 40 heard; 30000 run"
+            << "0:e1 | 20:dial=sip:95105105@pbx 20:silence | 20:e28"
+            << "Calling";
+        // Keys given before the answer are no dialing yet: the line says so, and says so again when
+        // the call ends without them.
+        QTest::newRow("keys before the answer") << false << call + "400 keys:12; 500 closed:486 Busy Here"
+                                                << placed + " | 400:why | 500:why 500:ended 500:e27 500:e30"
+                                                << "Idle";
+        QTest::newRow("a speaker that cannot be heard is told once")
+            << false
+            << call + "900 answered; 900 speaker:default; 2000 closed; 2100 hookoff; 2200 keys:95105105; "
+                      "2200 dialok; 2300 answered; 2300 speaker:default"
+            << placed + " | 900:e12 | 900:e108 | 2000:ended 2000:e30 | 2200:dial=sip:95105105@pbx 2200:silence | "
+                        "2200:e28 | 2300:e12"
+            << "Talking";
 
         // The key schedule: telephone events, one per 260 ms at least, keys given before the answer
         // going out at the answer, later ones keeping their distance; 28 when a send has sounded.
         QTest::newRow("telephone events")
             << false << call + "500 keys:12; 800 keys:3; 1000 answered; 3999 run; 4000 keys:45; 6000 run"
-            << placed + " | 1000:sndcode=1 1000:e12 | 1260:sndcode=2 | 1520:sndcode=3 1520:e28 | 1780:e28 | " +
-                   "4000:sndcode=4 | 4260:sndcode=5 | 4520:e28"
+            << placed + " | 500:why | 800:why | 1000:sndcode=1 1000:e12 | 1260:sndcode=2 | 1520:sndcode=3 1520:e28 | " +
+                   "1780:e28 | " + "4000:sndcode=4 | 4260:sndcode=5 | 4520:e28"
             << "Talking";
         QTest::newRow("a wait between sends stays a wait")
             << false << call + "1000 answered; 1000 keys:1; 8999 run; 9000 keys:2; 12000 run"
             << placed + " | 1000:e12 | 1000:sndcode=1 | 1260:e28 | 9000:sndcode=2 | 9260:e28"
             << "Talking";
         QTest::newRow("in band") << true << call + "1000 answered; 1000 keys:12#; 1499 run; 1500 keys:9; 3000 run"
-                                 << placed +
-                                        " | 1000:e12 | 1000:tones=12# | 1660:tones=9 1660:e28 | 1920:e28 | 2120:silence"
+                                 << placed + " | 1000:e12 | 1000:tones=12# | 1660:tones=9 1660:e28 | 1920:e28"
                                  << "Talking";
     }
 
@@ -199,7 +247,7 @@ private slots:
         QFETCH(QString, script);
         QFETCH(QString, expected);
         QFETCH(QString, state);
-        SipLineState line({inband, 100, 100, QString::fromLatin1(SipLineState::DefaultCallable)});
+        SipLineState line(Rules(inband, QString::fromLatin1(SipLineState::DefaultCallable)));
         QCOMPARE(Run(line, script), expected);
         QCOMPARE(QString::fromLatin1(SipLineState::name(line.state())), state);
     }
@@ -207,7 +255,7 @@ private slots:
     // An emergency number is never dialed, whatever the pattern allows.
     void emergencyNumbersEvenWhenThePatternAllowsAll()
     {
-        SipLineState line({false, 100, 100, QStringLiteral(".*")});
+        SipLineState line(Rules(false, QStringLiteral(".*")));
         line.opened(true, 0);
         line.hookOff(0);
         for (const QString& number : SipLineState::emergencyNumbers()) {
@@ -262,8 +310,8 @@ private slots:
                                         << "呼叫失败: 认证被拒绝 (407 Proxy Authentication Required)";
         QTest::newRow("no answer") << "480 Temporarily Unavailable"
                                    << "呼叫失败: 无人接听 (480 Temporarily Unavailable)";
-        QTest::newRow("unreachable") << "Connection refused"
-                                     << "呼叫失败: 无法连接对方 (Connection refused)";
+        QTest::newRow("unavailable") << "503 Service Unavailable"
+                                     << "呼叫失败: 无法连接对方 (503 Service Unavailable)";
     }
 
     void callFailuresAreWorded()
@@ -271,6 +319,62 @@ private slots:
         QFETCH(QString, detail);
         QFETCH(QString, expected);
         QCOMPARE(SipLineState::callFailure(detail), expected);
+    }
+
+    // A call that no server answered is told in terms of the server and the setting that names it,
+    // not of the far end; a STUN server that kept the request from leaving is named as such. Keys
+    // that waited for an answer that never came are counted, never shown.
+    void callsNoServerAnsweredNameTheServer_data()
+    {
+        QTest::addColumn<bool>("stun");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("reason");
+        const QString dialed = QStringLiteral("0 openpeer; 10 hookoff; 20 keys:95105105; 20 dialok; ");
+        QTest::newRow("refused at once") << false << dialed + "30 closed:Connection refused"
+                                         << "呼叫失败: 无法连接 SIP 服务器 pbx,请检查网络和 Sip/Account "
+                                            "(Connection refused)";
+        QTest::newRow("no answer") << false << dialed + "30 sent; 6020 tick; 6100 closed"
+                                   << "呼叫失败: SIP 服务器 pbx 在 6 秒内没有回答,请检查网络和 Sip/Account";
+        QTest::newRow("STUN kept the request") << true << dialed + "6020 tick; 6100 closed"
+                                               << "呼叫未能发出: STUN 服务器在 6 秒内没有回答,请检查网络和 Sip/Stun";
+        QTest::newRow("busy, with keys waiting")
+            << false << dialed + "30 sent; 40 heard; 50 keys:110105198001010011#; 60 closed:486 Busy Here"
+            << "呼叫失败: 对方忙 (486 Busy Here); 等待接听的 19 个按键未发出";
+    }
+
+    void callsNoServerAnsweredNameTheServer()
+    {
+        QFETCH(bool, stun);
+        QFETCH(QString, script);
+        QFETCH(QString, reason);
+        SipLineState line(Rules(false, QStringLiteral(".*"), stun));
+        QString last;
+        for (const QString& item : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const qint64 at = item.trimmed().section(QLatin1Char(' '), 0, 0).toLongLong();
+            const QString what = item.trimmed().section(QLatin1Char(' '), 1);
+            const QString arg = what.section(QLatin1Char(':'), 1);
+            SipLineState::Actions actions;
+            if (what == QLatin1String("openpeer"))
+                actions = line.opened(true, at);
+            else if (what == QLatin1String("hookoff"))
+                actions = line.hookOff(at);
+            else if (what.startsWith(QLatin1String("keys")))
+                actions = line.keys(arg, DialUri.arg(arg), at);
+            else if (what == QLatin1String("dialok"))
+                actions = line.dialed(true, false, at);
+            else if (what == QLatin1String("sent"))
+                actions = line.requestSent(at);
+            else if (what == QLatin1String("heard"))
+                actions = line.requestAnswered(at);
+            else if (what == QLatin1String("tick"))
+                actions = line.tick(at);
+            else if (what.startsWith(QLatin1String("closed")))
+                actions = line.callClosed(arg, at);
+            if (!actions.reason.isEmpty())
+                last = actions.reason;
+        }
+        QCOMPARE(last, reason);
+        QVERIFY(!last.contains(QStringLiteral("110105198001010011")));
     }
 
     void aRefusedNumberNamesTheSetting()
@@ -281,6 +385,9 @@ private slots:
         const QString reason = line.keys(QStringLiteral("1"), DialUri, 10).reason;
         QCOMPARE(reason, QStringLiteral("号码 1 不在设置 Sip/Callable 允许拨打的号码之内,线路未拨出。"
                                         "如需拨打此号码,请在 Velmora.ini 的 [Sip] 中修改 Callable"));
+        // An ID-card number meant for a call that has ended is no number to show whole.
+        QCOMPARE(line.keys(QStringLiteral("110105198001010011#"), DialUri, 20).reason,
+                 QStringLiteral("线路不拨打以紧急号码 110 开头的号码 (110105*********011#)"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/Settings.h"
 #include "telephony/Netstring.h"
 #include "telephony/SipCallAudio.h"
+#include "telephony/SipCallTimeline.h"
 #include "telephony/SipFolder.h"
 #include "telephony/SipLineState.h"
 #include "telephony/SipLog.h"
@@ -21,6 +22,52 @@
 namespace {
 
 void UBOX_CALL IgnoreEvents(UBOX_HANDLE, int, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) {}
+
+// A certificate in PEM form (self-signed, for parsing only).
+const QByteArray TestCertificate = "-----BEGIN CERTIFICATE-----\n"
+                                   "MIIBhjCCASugAwIBAgIUMUzNaHSnkyOGenf9b0TV3IiZw+swCgYIKoZIzj0EAwIw\n"
+                                   "FzEVMBMGA1UEAwwMVmVsbW9yYSB0ZXN0MCAXDTI2MTIxNDE2NDQ0NVoYDzIxMjYx\n"
+                                   "MTIwMTY0NDQ1WjAXMRUwEwYDVQQDDAxWZWxtb3JhIHRlc3QwWTATBgcqhkjOPQIB\n"
+                                   "BggqhkjOPQMBBwNCAAS5kkxMpaXTPXf2d0zwHQ9Wu3HrmK/o/twV3Q25jjpo5b+7\n"
+                                   "wHhvTn/p6JOwuvvEB3KajRD5RMxeeByKX3hf295Uo1MwUTAdBgNVHQ4EFgQU1Q8w\n"
+                                   "XPKTeLq1YJkZ+AOWF8vms6UwHwYDVR0jBBgwFoAU1Q8wXPKTeLq1YJkZ+AOWF8vm\n"
+                                   "s6UwDwYDVR0TAQH/BAUwAwEB/zAKBggqhkjOPQQDAgNJADBGAiEAu7e3g5I6E6H3\n"
+                                   "X42OPGH6fZ/uGojWsHE8wSZdiDaFDmECIQC+aWRVssGzgj7NiWcLvaPJ2+hafGDY\n"
+                                   "R1vHD93Ksj8shA==\n"
+                                   "-----END CERTIFICATE-----\n";
+
+// Velmora.ini of the application folder for the SIP line to a peer, with key=value pairs of [Sip].
+void WriteSipSettings(const QStringList& pairs)
+{
+    QSettings ini(Settings::FilePath(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("VoiceBox/Backend"), QStringLiteral("sip"));
+    ini.setValue(QStringLiteral("Sip/Peer"), QStringLiteral("127.0.0.1:5060"));
+    for (const QString& pair : pairs)
+        ini.setValue(QStringLiteral("Sip/") + pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+}
+
+// Frames of 20 ms at 8 kHz.
+constexpr int Frame = 160;
+
+std::vector<std::int16_t> Filled(std::int16_t value, std::size_t count = Frame)
+{
+    return std::vector<std::int16_t>(count, value);
+}
+
+// The runs of equal samples of a recording, as "value x count" joined by blanks.
+QString Runs(const std::vector<std::int16_t>& samples)
+{
+    QStringList runs;
+    std::size_t i = 0;
+    while (i < samples.size()) {
+        std::size_t j = i;
+        while (j < samples.size() && samples[j] == samples[i])
+            ++j;
+        runs << QStringLiteral("%1x%2").arg(samples[i]).arg(j - i);
+        i = j;
+    }
+    return runs.join(QLatin1Char(' '));
+}
 
 }
 
@@ -253,7 +300,7 @@ private slots:
         QTest::addColumn<QString>("invalidKey");  // empty when the line may open
         QTest::addColumn<QString>("why");         // in the reason of a refused open
         QTest::addColumn<QString>("tlsHost");
-        const QString form = QStringLiteral("超出范围或格式有误");
+        const QString form = QStringLiteral("应为 ");
         QTest::newRow("tls with srtp") << QStringList{"Transport=tls", "MediaEncryption=srtp"} << ""
                                        << ""
                                        << "127.0.0.1";
@@ -300,15 +347,9 @@ private slots:
         SetApplicationFolderOverride(app.path());
         QFile ca(app.filePath(QStringLiteral("ca.pem")));
         QVERIFY(ca.open(QIODevice::WriteOnly));
+        ca.write(TestCertificate);
         ca.close();
-        {
-            QSettings ini(Settings::FilePath(), QSettings::IniFormat);
-            ini.setValue(QStringLiteral("VoiceBox/Backend"), QStringLiteral("sip"));
-            ini.setValue(QStringLiteral("Sip/Peer"), QStringLiteral("127.0.0.1:5060"));
-            for (const QString& pair : more)
-                ini.setValue(QStringLiteral("Sip/") + pair.section(QLatin1Char('='), 0, 0),
-                             pair.section(QLatin1Char('='), 1));
-        }
+        WriteSipSettings(more);
         const SipSettings settings = ReadSipSettings();
         QCOMPARE(settings.invalidKey, invalidKey);
         if (!invalidKey.isEmpty()) {
@@ -327,6 +368,64 @@ private slots:
         SetApplicationFolderOverride(QString());
     }
 
+    // Every refused value names its key and the rule it broke, before the stack is started; values
+    // far too long are refused by their length, so the stack never sees them.
+    void refusalsNameTheKeyAndTheRule_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("rule");
+        const QString host = QStringLiteral("应为 主机[:端口]");
+        const QString user = QStringLiteral("应为 SIP 用户名");
+        QTest::newRow("outbound proxy") << "Sip/OutboundProxy"
+                                        << "sip:proxy.example" << host;
+        QTest::newRow("stun") << "Sip/Stun"
+                              << "stun.example:x" << host;
+        QTest::newRow("listen") << "Sip/Listen"
+                                << "0.0.0.0 5060" << host;
+        QTest::newRow("auth user") << "Sip/AuthUser"
+                                   << "a b" << user;
+        QTest::newRow("peer user") << "Sip/PeerUser"
+                                   << "a@b" << user;
+        QTest::newRow("display name") << "Sip/DisplayName"
+                                      << "a\"b" << QStringLiteral("不能含有双引号");
+        QTest::newRow("speaker") << "Sip/Speaker"
+                                 << "my speaker" << QStringLiteral("应为 default、none 或 ALSA 设备名");
+        QTest::newRow("dtmf") << "Sip/Dtmf"
+                              << "info" << QStringLiteral("应为 rfc4733 或 inband");
+        QTest::newRow("a host of 70,000 characters")
+            << "Sip/Peer" << QString(70000, QLatin1Char('a')) << QStringLiteral("过长: 最多 260 个字符");
+        QTest::newRow("a password of 70,000 characters")
+            << "Sip/Password" << QString(70000, QLatin1Char('p')) << QStringLiteral("过长: 最多 256 个字符");
+        QTest::newRow("a file without a certificate") << "Sip/TlsCaFile"
+                                                      << "empty.pem" << QStringLiteral("没有 PEM 格式的证书");
+        QTest::newRow("a pattern that does not compile") << "Sip/Callable"
+                                                         << "^(95105105" << QStringLiteral("不是有效的正则表达式");
+    }
+
+    void refusalsNameTheKeyAndTheRule()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, rule);
+        QTemporaryDir app;
+        SetApplicationFolderOverride(app.path());
+        QFile empty(app.filePath(QStringLiteral("empty.pem")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.write("no certificate here\n");
+        empty.close();
+        WriteSipSettings({QStringLiteral("Transport=tls"), key.mid(4) + QLatin1Char('=') + value});
+        QCOMPARE(ubox_open(IgnoreEvents, 0), UBOX_ERR_INVALID_ARGUMENT);
+        char reason[1024];
+        QVERIFY(ubox_get_last_reason(reason, sizeof reason) > 0);
+        const QString text = QString::fromUtf8(reason);
+        QVERIFY2(text.startsWith(QStringLiteral("Velmora.ini 中的设置 ") + key + QLatin1Char(' ')) &&
+                     text.contains(rule),
+                 reason);
+        ubox_close();
+        SetApplicationFolderOverride(QString());
+    }
+
     void dialAddresses_data()
     {
         QTest::addColumn<QString>("peer");
@@ -339,16 +438,18 @@ private slots:
                               << "udp"
                               << "95105105"
                               << "sip:95105105@127.0.0.1:5062";
+        // The stack adds the account's transport to the address itself: named here too, it would stand
+        // there twice.
         QTest::newRow("peer over tcp") << "10.0.0.9:5060"
                                        << ""
                                        << "tcp"
                                        << "1"
-                                       << "sip:1@10.0.0.9:5060;transport=tcp";
+                                       << "sip:1@10.0.0.9:5060";
         QTest::newRow("peer over tls") << "gw.example:5061"
                                        << ""
                                        << "tls"
                                        << "2"
-                                       << "sip:2@gw.example:5061;transport=tls";
+                                       << "sip:2@gw.example:5061";
         QTest::newRow("account's host") << ""
                                         << "office@pbx.example"
                                         << "udp"
@@ -500,27 +601,75 @@ private slots:
         QVERIFY(AllSilent(wav.samples, 800 * LineSamplesPerMs, qint64(wav.samples.size())));
     }
 
-    // The stack fills in a WAV file's lengths only when it closes it: the samples are read as far as
-    // the file goes.
-    void growingWavIsReadToItsEnd()
+    // The recording is placed on the call's time line: a direction that keeps up with its times is
+    // contiguous however its frames are jittered; one that fell silent is silence for as long as it was
+    // silent; the recording is as long as the time it ran, and what comes before its start is not in
+    // it. Sent frames hold 1, received ones 2, so each sample shows which directions were there.
+    void theRecordingKeepsTheCallsTime_data()
     {
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("growing.wav"));
-        QVERIFY(WriteToneFile(path, QStringLiteral("5"), 100, 100, 0));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QByteArray bytes = file.readAll();
-        const qsizetype data = bytes.indexOf("data");
-        QVERIFY(data > 0);
-        bytes.replace(data + 4, 4, QByteArray(4, '\0'));
-        bytes.replace(4, 4, QByteArray(4, '\0'));
-        QVERIFY(file.seek(0));
-        file.write(bytes);
-        file.close();
-        QCOMPARE(GrowingWavSamples(path), qint64(200 * LineSamplesPerMs));
-        QCOMPARE(DecodeDtmf(ReadGrowingWav(path, 0)), QByteArray("5"));
-        QCOMPARE(qint64(ReadGrowingWav(path, 150 * LineSamplesPerMs).size()), qint64(50 * LineSamplesPerMs));
-        QVERIFY(ReadGrowingWav(folder.filePath(QStringLiteral("missing.wav")), 0).empty());
+        // Frames "s" (sent) or "r" (received) whose last sample passed at t ms after the start, or one
+        // every 20 ms from a to b ("s a-b"); "take t" hands out what is due at t; "end t" ends there.
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("runs");
+        QTest::newRow("both directions, the far end's jittered")
+            << "s 20; r 20; s 40; r 45; s 60; r 58; s 80; r 80; end 80"
+            << "3x640";
+        QTest::newRow("a far end that answered later and paused") << "s 20-500; r 80; r 100; r 480; r 500; end 500"
+                                                                  << "1x480 3x320 1x2880 3x320";
+        QTest::newRow("the start falls inside a frame") << "s 10; r 30; end 30"
+                                                        << "1x80 2x160";
+        QTest::newRow("nothing but time") << "end 50"
+                                          << "0x400";
+        QTest::newRow("handed out behind the time; too late is too late")
+            << "s 20-100; r 20; r 40; take 500; r 60; end 600"
+            << "3x320 1x480 0x4000";
+    }
+
+    void theRecordingKeepsTheCallsTime()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, runs);
+        constexpr std::int64_t Start = 1000000000;
+        SipCallTimeline timeline(Start);
+        std::vector<std::int16_t> recording;
+        const auto append = [&](const std::vector<std::int16_t>& samples) {
+            recording.insert(recording.end(), samples.begin(), samples.end());
+        };
+        for (const QString& item : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList words = item.trimmed().split(QLatin1Char(' '));
+            const std::int64_t first = words.at(1).section(QLatin1Char('-'), 0, 0).toLongLong();
+            const std::int64_t last =
+                words.at(1).contains(QLatin1Char('-')) ? words.at(1).section(QLatin1Char('-'), 1).toLongLong() : first;
+            for (std::int64_t ms = first; ms <= last; ms += 20) {
+                const std::int64_t at = Start + ms * 1000000;
+                if (words.at(0) == QLatin1String("take")) {
+                    append(timeline.take(at));
+                } else if (words.at(0) == QLatin1String("end")) {
+                    append(timeline.finish(at));
+                } else {
+                    const bool sent = words.at(0) == QLatin1String("s");
+                    const std::vector<std::int16_t> frame = Filled(sent ? 1 : 2);
+                    timeline.add(sent ? SipCallTimeline::Direction::Sent : SipCallTimeline::Direction::Received, at,
+                                 frame.data(), frame.size());
+                }
+            }
+        }
+        QCOMPARE(Runs(recording), runs);
+        QCOMPARE(timeline.written(), std::int64_t(recording.size()));
+    }
+
+    // Both directions sounding at once stay within 16 bits.
+    void theMixStaysWithinSixteenBits()
+    {
+        SipCallTimeline timeline(0);
+        const std::vector<std::int16_t> loud = Filled(30000, 4);
+        const std::vector<std::int16_t> quiet = Filled(-30000, 4);
+        timeline.add(SipCallTimeline::Direction::Sent, 500000, loud.data(), loud.size());
+        timeline.add(SipCallTimeline::Direction::Received, 500000, loud.data(), loud.size());
+        QCOMPARE(timeline.finish(500000), Filled(32767, 4));
+        timeline.add(SipCallTimeline::Direction::Sent, 1000000, quiet.data(), quiet.size());
+        timeline.add(SipCallTimeline::Direction::Received, 1000000, quiet.data(), quiet.size());
+        QCOMPARE(timeline.finish(1000000), Filled(-32768, 4));
     }
 
     // A folder that a killed copy left behind goes; a running copy's, another program's and a link
@@ -558,13 +707,6 @@ private slots:
         QCOMPARE(left, (QStringList{QStringLiteral("other-dead"), QStringLiteral("velmora-sip-link"),
                                     QStringLiteral("velmora-sip-running"), QStringLiteral("velmora-sip-unmarked")}));
         qputenv("TMPDIR", previous);
-    }
-
-    void bothDirectionsAreMixedWithinSixteenBits()
-    {
-        const std::vector<std::int16_t> sent{1000, 30000, -30000, 5};
-        const std::vector<std::int16_t> received{-1000, 30000, -30000};
-        QCOMPARE(MixCallAudio(sent, received), (std::vector<std::int16_t>{0, 32767, -32768, 5}));
     }
 };
 

@@ -10,18 +10,26 @@
 #include "platform/ListView.h"
 #include "platform/Settings.h"
 #include "platform/pPublic.h"
+#include "telephony/SipLog.h"
 #include "telephony/UboxU.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QUdpSocket>
+
+#include <csignal>
 
 namespace {
 
@@ -67,8 +75,11 @@ private slots:
                  {Text("Sip/Password"), Text("not-the-password")}});
         main->Connect_->click();
         QVERIFY(!UboxOpened);
+        // The registrar's reason first, the box's code after it.
         const QString shown = LastMessage(folder);
-        QVERIFY2(shown.contains(Text("403 Forbidden")) && shown.contains(Text("Sip/Password")), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("SIP 注册失败: ")) && shown.contains(Text("403 Forbidden")) &&
+                     shown.contains(Text("Sip/Password")),
+                 qPrintable(shown));
         QVERIFY(!shown.contains(QStringLiteral("成功")));
         QCOMPARE(main->Connect_->text(), QStringLiteral("打开语音盒通讯"));
     }
@@ -106,7 +117,7 @@ private slots:
         QTest::addColumn<bool>("calleeThere");
         QTest::addColumn<QString>("reason");
         QTest::newRow("busy") << true << QStringLiteral("呼叫失败: 对方忙 (486");
-        QTest::newRow("unreachable") << false << QStringLiteral("呼叫失败: 无法连接对方");
+        QTest::newRow("unreachable") << false << QStringLiteral("呼叫失败: 无法连接 SIP 服务器");
     }
 
     void aCallThatFailsSaysWhy()
@@ -310,6 +321,112 @@ private slots:
         }
         // What the callee said was heard on the speaker.
         QVERIFY(DecodeDtmf(speaker.heard()).contains('D'));
+
+        // The line's log tells that keys were sent and how many, never which: no card number in it,
+        // not even a key at a time.
+        QFile log(SipLog::defaultPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QString keysNamed;
+        for (const QRegularExpressionMatch& key : QRegularExpression(Text("DTMF[^'\n]*'(.)'")).globalMatch(logged))
+            keysNamed += key.captured(1);
+        for (const QByteArray& card : {cardA, cardB}) {
+            QVERIFY(!logged.contains(QString::fromLatin1(card.chopped(1))));
+            QVERIFY2(!keysNamed.contains(QString::fromLatin1(card.chopped(1))), qPrintable(keysNamed));
+        }
+        QVERIFY2(logged.contains(Text("keys: 19 given")), qPrintable(logged.right(2000)));
+    }
+
+    // The stack that dies in a call while a batch runs: the batch stops with its row saying why, a box
+    // tells it, and the box is closed (the button offers to open it again). Before that, a desk whose
+    // sound output cannot be opened is told once in the monitor, and the call goes on.
+    void theLineGoingAwayIsTold()
+    {
+        TestFolder folder;
+        TfrmMain* main = folder.startMainWindow();
+        QVERIFY(main);
+        AddRoadTrip(folder, main);
+        Callee callee;
+        QVERIFY(callee.start(true));
+        useLine({{Text("Sip/Peer"), Text("127.0.0.1:") + QString::number(callee.port())},
+                 {Text("Sip/Callable"), Text("^") + CalleeNumber + Text("$")},
+                 {Text("Sip/Speaker"), Text("default")}});
+        QTemporaryDir alsa;
+        QFile config(alsa.filePath(Text("asound.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("pcm.!default {\n type hw\n card 29\n}\n");
+        config.close();
+        const QByteArray before = qgetenv("ALSA_CONFIG_PATH");
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config.fileName()));
+        main->Connect_->click();
+        qputenv("ALSA_CONFIG_PATH", before);
+        QVERIFY(UboxOpened);
+        QTRY_VERIFY_WITH_TIMEOUT(UboxHandle != 0, 5000);
+        main->ShowDigit_->setPlainText(CalleeNumber);
+        main->Playing_->click();
+        QTRY_VERIFY_WITH_TIMEOUT(callee.events().contains(Text("CALL_ESTABLISHED")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(main->Monitor_->toPlainText().contains(QStringLiteral("本机无法播放线路的声音")),
+                                 5000);
+
+        main->RzListView_->model()->setChecked(0, true);
+        main->RzToolButton4->click();
+        QVERIFY(main->Timer_->isActive());
+        folder.dialogs().clear();
+        QList<qint64> stacks;
+        for (const QString& entry : QDir(Text("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(Text("/proc/%1/stat").arg(entry));
+            if (entry.toLongLong() != callee.processId() && stat.open(QIODevice::ReadOnly)) {
+                const QByteArray text = stat.readAll();
+                if (text.contains("(baresip)") &&
+                    text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() ==
+                        QCoreApplication::applicationPid())
+                    stacks.append(entry.toLongLong());
+            }
+        }
+        QCOMPARE(stacks.size(), 1);
+        ::kill(pid_t(stacks.first()), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(!UboxOpened, 5000);
+        const QString shown = LastMessage(folder);
+        QVERIFY2(shown.startsWith(QStringLiteral("语音盒线路已断开")) && shown.contains(QStringLiteral("协议栈")),
+                 qPrintable(shown));
+        QCOMPARE(folder.dialogs().messages().size(), 1);
+        QCOMPARE(main->Connect_->text(), QStringLiteral("打开语音盒通讯"));
+        QVERIFY(!main->Timer_->isActive());
+        QVERIFY2(main->RzListView_->item(0).subItem(PassengerRow::Monitor).contains(QStringLiteral("协议栈")),
+                 qPrintable(main->RzListView_->item(0).subItem(PassengerRow::Monitor)));
+        // The batch again asks to open the box first: the box is closed (a question unanswered is No).
+        main->RzToolButton4->click();
+        QVERIFY(LastMessage(folder).contains(QStringLiteral("尚未打开语音盒通讯")));
+    }
+
+    // While the line waits for a registrar that keeps silent, the window stays live, shows that it
+    // waits, and the connect button gives the wait up: no box, the line closed.
+    void theWindowStaysLiveWhileTheLineOpens()
+    {
+        TestFolder folder;
+        TfrmMain* main = folder.startMainWindow();
+        QVERIFY(main);
+        QUdpSocket silent;
+        QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
+        useLine({{Text("Sip/Account"), AccountUser + Text("@127.0.0.1:") + QString::number(silent.localPort())},
+                 {Text("Sip/Password"), RegistrarPassword}});
+        bool live = false;
+        bool shown = false;
+        QString offered;
+        QTimer::singleShot(1000, main, [&] {
+            live = true;
+            shown = main->ProcessPanel_->isVisible();
+            offered = main->Connect_->text();
+            main->Connect_->click();
+        });
+        main->Connect_->click();
+        QVERIFY(live);
+        QVERIFY(shown);
+        QCOMPARE(offered, QStringLiteral("取消打开"));
+        QVERIFY(!UboxOpened);
+        QVERIFY(!main->ProcessPanel_->isVisible());
+        QCOMPARE(main->Connect_->text(), QStringLiteral("打开语音盒通讯"));
+        QCOMPARE(folder.dialogs().messages().size(), 0);
     }
 
 private:

@@ -465,7 +465,10 @@ private slots:
             sounding = box().lineClockMs() - sent;
             period = ubox_get_key_period();
         } else {
-            const SipLineState::Rules rules{line.contains(QLatin1String("in-band")), onMs, offMs};
+            SipLineState::Rules rules;
+            rules.inbandDtmf = line.contains(QLatin1String("in-band"));
+            rules.toneOnMs = onMs;
+            rules.toneOffMs = offMs;
             SipLineState sip(rules);
             sip.opened(true, 0);
             sip.hookOff(0);
@@ -562,6 +565,29 @@ private slots:
         QCOMPARE(lines.at(4).at(0).toString(), QStringLiteral("挂机"));
         link.close();
         QVERIFY(!box().isOpen());
+    }
+
+    // While an open is under way the box's events wait, in their order, and come once it has answered;
+    // a notice's text is copied, as the box's pointer dies with its call.
+    void heldEventsComeAfterTheOpen()
+    {
+        UboxEventReceiver receiver;
+        QList<UboxEvent> received;
+        connect(&receiver, &UboxEventReceiver::eventReceived, this,
+                [&](const UboxEvent& event) { received.append(event); });
+        receiver.hold(true);
+        QByteArray notice("本机无法播放线路的声音");
+        UboxEventToUiThread(Handle, UBOX_EVENT_DEVICE_FOUND, 0, 0, 0, 0);
+        UboxEventToUiThread(Handle, UBOX_EVENT_NOTICE, reinterpret_cast<std::intptr_t>(notice.constData()), 0, 0, 0);
+        notice.fill('x');
+        QTest::qWait(50);
+        QVERIFY(received.isEmpty());
+        receiver.hold(false);
+        QTRY_COMPARE(received.size(), 2);
+        QCOMPARE(received.at(0).code, UBOX_EVENT_DEVICE_FOUND);
+        QCOMPARE(received.at(1).code, UBOX_EVENT_NOTICE);
+        QCOMPARE(QString::fromUtf8(received.at(1).text1), QStringLiteral("本机无法播放线路的声音"));
+        QCOMPARE(received.at(1).param1, std::intptr_t(0));
     }
 
     // An error in what an event sets off stays with the event.

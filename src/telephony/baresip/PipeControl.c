@@ -7,11 +7,8 @@
  *   answer: {"response":true,"ok":true,"data":"…","token":"7"}
  *   event:  {"event":true,"class":"call","type":"CALL_CLOSED","param":"486 Busy Here",…}
  *
- * One command is the module's own: {"command":"velmora_ua","params":"<sip:user@host>;regint=600",
- * "password":"…","register":true} adds the line's account with its password given apart from the
- * address, so that the password may hold any character (an account line cuts it at ";" or a blank),
- * and registers it when asked. With "tls":true it is refused unless the program's certificate check
- * (velmora_tlsguard.so, preloaded) has been turned on in this process.
+ * The module's own commands and events are in LineCommands.c, the call's audio in CallAudio.c and the
+ * speaker in Speaker.c.
  *
  * Pipes belong to the two processes alone, so no other local user can send a command or read what
  * goes over them (a TCP port on the loopback interface is open to every user of the machine).
@@ -19,50 +16,20 @@
  * The stack's own writes to standard output (its log, its menus) are moved to standard error, so
  * that the channel carries nothing but the frames; the first thing on the channel after the module
  * has loaded is a marker line, and whatever the stack wrote before it is to be skipped by the reader.
- * When standard input ends (the program closed it, or died), the stack ends at once.
+ * When standard input ends (the program closed it, or died), the stack hangs up, ends its
+ * registration and ends, waiting a bounded time for the far ends to answer.
  *
- * The packaged baresip ships no headers, so the few functions used are declared here as baresip 1.0
- * exports them.
+ * The stack's log is the program's sip.log. Which keys went into a call is never in it: the stack's
+ * lines that name a telephone event sent are cut to say that one was sent.
  */
 #define _GNU_SOURCE
-#include <re.h>
-
-#include <dlfcn.h>
+#include "Module.h"
 
 #include <errno.h>
-#include <stdbool.h>
-#include <stdint.h>
 #include <string.h>
 #include <unistd.h>
 
-struct ua;
-struct call;
-struct commands;
-struct account;
-
-typedef void(ua_event_h)(struct ua *ua, int ev, struct call *call, const char *prm, void *arg);
-typedef void(log_h)(uint32_t level, const char *msg);
-struct log {
-	struct le le;
-	log_h *h;
-};
-
-int uag_event_register(ua_event_h *eh, void *arg);
-void uag_event_unregister(ua_event_h *eh);
-int event_encode_dict(struct odict *od, struct ua *ua, int ev, struct call *call, const char *prm);
-struct commands *baresip_commands(void);
-int cmd_process_long(struct commands *commands, const char *str, size_t len, struct re_printf *pf_resp,
-		     void *data);
-void log_enable_stdout(bool enable);
-void log_register_handler(struct log *logh);
-void log_unregister_handler(struct log *logh);
-void ua_stop_all(bool forced);
-int ua_alloc(struct ua **uap, const char *aor);
-int ua_register(struct ua *ua);
-struct account *ua_account(const struct ua *ua);
-int account_set_auth_pass(struct account *acc, const char *pass);
-
-enum { MaxFrame = 65536, MaxCommand = 4096 };
+enum { MaxFrame = 65536, MaxCommand = 4096, ShutdownBoundMs = 2000 };
 
 static const char Marker[] = "\nvelmora-pipe-ready\n";
 
@@ -109,50 +76,45 @@ static void send_object(const struct odict *od)
 	mem_deref(json);
 }
 
-static void answer(int err, struct mbuf *out, const char *token)
+void channel_answer(int err, const char *data, const char *token)
 {
 	struct odict *od = NULL;
-	char *data = NULL;
 	char reason[128];
 
 	if (odict_alloc(&od, 8))
 		return;
-	out->pos = 0;
-	if (mbuf_strdup(out, &data, out->end) == 0) {
-		odict_entry_add(od, "response", ODICT_BOOL, true);
-		odict_entry_add(od, "ok", ODICT_BOOL, err == 0);
-		odict_entry_add(od, "data", ODICT_STRING,
-				err && str_len(data) == 0 ? str_error(err, reason, sizeof(reason)) : data);
-		if (token)
-			odict_entry_add(od, "token", ODICT_STRING, token);
-		send_object(od);
-	}
-	mem_deref(data);
+	odict_entry_add(od, "response", ODICT_BOOL, true);
+	odict_entry_add(od, "ok", ODICT_BOOL, err == 0);
+	odict_entry_add(od, "data", ODICT_STRING,
+			err && str_len(data) == 0 ? str_error(err, reason, sizeof(reason)) : (data ? data : ""));
+	if (token)
+		odict_entry_add(od, "token", ODICT_STRING, token);
+	send_object(od);
 	mem_deref(od);
 }
 
-/* Adds the line's account; its password (optional) is set apart from the address. */
-static int add_account(const struct odict *od)
+void channel_event(const char *type, const char *param)
 {
-	const struct odict_entry *aor = odict_lookup(od, "params");
-	const struct odict_entry *pass = odict_lookup(od, "password");
-	const struct odict_entry *reg = odict_lookup(od, "register");
-	const struct odict_entry *tls = odict_lookup(od, "tls");
-	const int *armed = dlsym(RTLD_DEFAULT, "velmora_tlsguard_armed");
-	struct ua *ua = NULL;
-	int err;
+	struct odict *od = NULL;
 
-	if (!aor || aor->type != ODICT_STRING || (pass && pass->type != ODICT_STRING) ||
-	    (reg && reg->type != ODICT_BOOL) || (tls && tls->type != ODICT_BOOL))
-		return EINVAL;
-	if (tls && tls->u.boolean && !(armed && *armed))
-		return EPROTO;
-	err = ua_alloc(&ua, aor->u.str);
-	if (!err && pass && str_isset(pass->u.str))
-		err = account_set_auth_pass(ua_account(ua), pass->u.str);
-	if (!err && reg && reg->u.boolean)
-		err = ua_register(ua);
-	return err;
+	if (odict_alloc(&od, 8))
+		return;
+	odict_entry_add(od, "event", ODICT_BOOL, true);
+	odict_entry_add(od, "class", ODICT_STRING, "velmora");
+	odict_entry_add(od, "type", ODICT_STRING, type);
+	odict_entry_add(od, "param", ODICT_STRING, param ? param : "");
+	send_object(od);
+	mem_deref(od);
+}
+
+static void answer_buffer(int err, struct mbuf *out, const char *token)
+{
+	char *data = NULL;
+
+	out->pos = 0;
+	if (mbuf_strdup(out, &data, out->end) == 0)
+		channel_answer(err, data, token);
+	mem_deref(data);
 }
 
 static void run_command(const char *text, size_t len)
@@ -172,18 +134,18 @@ static void run_command(const char *text, size_t len)
 	if (!cmd || cmd->type != ODICT_STRING || (prm && prm->type != ODICT_STRING) ||
 	    (tok && tok->type != ODICT_STRING))
 		goto out;
+	if (line_command(cmd->u.str, od, tok ? tok->u.str : NULL))
+		goto out;
 	out = mbuf_alloc(256);
 	if (!out)
 		goto out;
 	pf.vph = print_to_mbuf;
 	pf.arg = out;
-	if (0 == str_cmp(cmd->u.str, "velmora_ua"))
-		err = add_account(od);
-	else if (re_snprintf(line, sizeof(line), "%s%s%s", cmd->u.str, prm ? " " : "", prm ? prm->u.str : "") < 0)
+	if (re_snprintf(line, sizeof(line), "%s%s%s", cmd->u.str, prm ? " " : "", prm ? prm->u.str : "") < 0)
 		err = EOVERFLOW;
 	else
 		err = cmd_process_long(baresip_commands(), line, str_len(line), &pf, NULL);
-	answer(err, out, tok ? tok->u.str : NULL);
+	answer_buffer(err, out, tok ? tok->u.str : NULL);
 out:
 	mem_deref(out);
 	mem_deref(od);
@@ -212,13 +174,6 @@ static bool take_frames(void)
 	}
 }
 
-static void end_stack(void)
-{
-	fd_close(STDIN_FILENO);
-	ua_stop_all(true);
-	re_cancel();
-}
-
 static void input_handler(int flags, void *arg)
 {
 	uint8_t chunk[4096];
@@ -231,9 +186,11 @@ static void input_handler(int flags, void *arg)
 	n = read(STDIN_FILENO, chunk, sizeof(chunk));
 	if (n < 0 && (errno == EINTR || errno == EAGAIN))
 		return;
-	/* The program has gone (or closed the channel): nothing may go on without it. */
+	/* The program has gone (or closed the channel): nothing new may start without it, and what is
+	 * up with the far ends is ended as it should be. */
 	if (n <= 0 || mbuf_write_mem(input, chunk, (size_t)n) || !take_frames()) {
-		end_stack();
+		fd_close(STDIN_FILENO);
+		line_shutdown(ShutdownBoundMs);
 		return;
 	}
 	input->pos = input->end;
@@ -251,16 +208,30 @@ static void event_handler(struct ua *ua, int ev, struct call *call, const char *
 	mem_deref(od);
 }
 
+/* The stack names each telephone event it sends ("audio: send DTMF digit: '7'"): the line's log says
+ * that a key was sent, never which. */
 static void log_to_stderr(uint32_t level, const char *msg)
 {
+	static const char Digit[] = "send DTMF digit";
+	const char *at = strstr(msg, Digit);
 	(void)level;
-	(void)write(STDERR_FILENO, msg, str_len(msg));
+
+	if (!at) {
+		(void)write(STDERR_FILENO, msg, str_len(msg));
+		return;
+	}
+	at += sizeof(Digit) - 1;
+	(void)write(STDERR_FILENO, msg, (size_t)(at - msg));
+	if (0 == strncmp(at, " end", 4))
+		(void)write(STDERR_FILENO, " end", 4);
+	(void)write(STDERR_FILENO, "\n", 1);
 }
 
 static struct log logger = {LE_INIT, log_to_stderr};
 
 static int module_init(void)
 {
+	char folder[512] = "";
 	int err;
 
 	channel = dup(STDOUT_FILENO);
@@ -271,7 +242,14 @@ static int module_init(void)
 	input = mbuf_alloc(4096);
 	if (!input)
 		return ENOMEM;
-	err = uag_event_register(event_handler, NULL);
+	(void)conf_get_str(conf_cur(), "module_path", folder, sizeof(folder));
+	err = line_commands_init();
+	if (!err)
+		err = call_audio_init();
+	if (!err)
+		err = speaker_init(folder);
+	if (!err)
+		err = uag_event_register(event_handler, NULL);
 	if (!err)
 		err = fd_listen(STDIN_FILENO, FD_READ, input_handler, NULL);
 	if (!err)
@@ -283,6 +261,9 @@ static int module_close(void)
 {
 	fd_close(STDIN_FILENO);
 	uag_event_unregister(event_handler);
+	call_audio_close();
+	speaker_close();
+	line_commands_close();
 	log_unregister_handler(&logger);
 	input = mem_deref(input);
 	if (channel >= 0)
