@@ -226,7 +226,15 @@ QWidget* TfrmMain::BuildMonitorAndPad()
     MonitorBox_->setObjectName(QStringLiteral("MonitorBox"));
     auto* monitorColumn = new QVBoxLayout(MonitorBox_);
     RzToolButton5 = toolButton(MonitorBox_, QStringLiteral("RzToolButton5"), QStringLiteral("清屏"));
-    monitorColumn->addWidget(RzToolButton5, 0, Qt::AlignRight);
+    // Beside the clear button, the mark that shows whether the line is speaking.
+    auto* monitorTop = new QHBoxLayout;
+    LineActivity_ = new QLabel(MonitorBox_);
+    LineActivity_->setObjectName(QStringLiteral("LineActivity"));
+    // What it says never changes the panel's layout.
+    LineActivity_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    monitorTop->addWidget(LineActivity_, 1);
+    monitorTop->addWidget(RzToolButton5);
+    monitorColumn->addLayout(monitorTop);
     Monitor_ = new QPlainTextEdit(MonitorBox_);
     Monitor_->setObjectName(QStringLiteral("_Monitor"));
     Monitor_->setReadOnly(true);

@@ -82,6 +82,7 @@ void TfrmMain::FormClose()
     m_ending = true;
     Timer_->stop();
     m_keysDeadline->stop();
+    HearLine(false);
     m_voiceBox->close();
     QCoreApplication::quit();
 }

@@ -30,6 +30,8 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class LineHearing;
+struct BatchTick;
 class RecordingPlayer;
 class VoiceBoxLink;
 
@@ -191,6 +193,7 @@ public:
     QWidget* PanleVDiag_ = nullptr;
     QGroupBox* MonitorBox_ = nullptr;
     QToolButton* RzToolButton5 = nullptr;
+    QLabel* LineActivity_ = nullptr;  // whether the line speaks, beside the monitor
     QPlainTextEdit* Monitor_ = nullptr;
     QToolButton* RzToolButton2 = nullptr;
     QLineEdit* VShowDigit_ = nullptr;
@@ -318,6 +321,32 @@ private:
     // The line ended its call under a quick-dial run (telephony/VoiceBoxCommands.cpp).
     void LineEndedQuickDial();
     void SetBatchLock(bool running);
+    // One step's keys are due: the row and the monitor say so, and they go.
+    void SendBatchStep(const BatchTick& step);
+
+    // Listening to the line (telephony/ListeningCommands.cpp): the far end's audio of the open box is
+    // heard while it is open, the mark beside the monitor follows it, keys given while the line rings or
+    // speaks are told in the monitor, and a listening batch sends a due step once the line is quiet.
+    void FollowLineHearing();
+    void HearLine(bool open);
+    void LineHeard();
+    void ShowLineActivity();
+    // The line is speaking, or has not been quiet for Line/QuietMs yet.
+    bool LineSpeaksNow() const;
+    bool LineQuietSinceKeys() const;
+    // What CallNumber tells of keys that went out: held for the answer, or sent while the line spoke.
+    void TellKeysSent(const QString& digits);
+    // Keys have sounded: waits that follow the line count from here.
+    void KeysEndedOnLine();
+    void BatchListensFromHere();
+    LineHearing* m_hearing = nullptr;
+    bool m_lineOpen = false;       // the box is open: the line is heard, or it cannot be
+    std::int64_t m_keysEndMs = 0;  // the line's time when the keys sent last had sounded
+    int m_quietMs = 0;
+    QString m_heldKeys;               // given while the number called rang, sent when it answers
+    bool m_batchListens = false;      // the running batch follows the line
+    bool m_batchAwaitsQuiet = false;  // its step is due once the line is quiet
+    int m_batchCeilingTicks = 0;
 
     // The confirmed call's recording (recordings/RecordingCommands.cpp): stops it and names it after the
     // order number; the rows of that order and a box tell what went wrong with it.

@@ -1,6 +1,7 @@
 #include "telephony/BaresipAgent.h"
 
 #include "telephony/BaresipControl.h"
+#include "telephony/FarEndAudio.h"
 #include "telephony/SipAudioTap.h"
 #include "telephony/SipCallAudio.h"
 #include "telephony/SipCallTimeline.h"
@@ -107,6 +108,9 @@ BaresipAgent::BaresipAgent(UboxEventFunction eventFunction, UBOX_HANDLE handle, 
                     log(QStringLiteral("call audio: %1 frames lost before this one").arg(dropped));
                 if (m_timeline)
                     m_timeline->add(SipCallTimeline::Direction(int(direction)), endNs, samples.data(), samples.size());
+                // The far end's frames are its voice alone: whoever listens to the line hears them.
+                if (m_farEnd && direction == SipAudioTap::Direction::Received)
+                    m_farEnd->deliver(endNs / 1000000, samples.data(), samples.size());
             });
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 class BaresipControl;
+class FarEndAudioRelay;
 class QTemporaryDir;
 class SipAudioTap;
 class SipCallTimeline;
@@ -60,6 +61,10 @@ public:
     // Why the recording ended last is incomplete, in the system's words; empty when it is whole.
     QString recordFault() const { return m_recordFault; }
 
+    // Where the far end's audio goes as the stack decodes it (not owned; set before the agent moves
+    // to its thread).
+    void setFarEndAudio(FarEndAudioRelay* farEnd) { m_farEnd = farEnd; }
+
     // Why the last operation failed, or why the line is not there, in words for the user.
     QString lastReason() const { return m_reason; }
     void clearReason() { m_reason.clear(); }
@@ -99,6 +104,7 @@ private:
     std::unique_ptr<SipLog> m_log;
     BaresipControl* m_control;
     SipAudioTap* m_tap;
+    FarEndAudioRelay* m_farEnd = nullptr;
     QTimer* m_clockTimer;      // children, so that they move to the agent's thread with it
     QTimer* m_recordingTimer;  // writes the call's audio into the recording as the call goes
     QElapsedTimer m_clock;

@@ -2,6 +2,7 @@
 
 #include "passengers/PassengerRow.h"
 #include "platform/ListModel.h"
+#include "platform/Settings.h"
 #include "platform/pPublic.h"
 #include "recordings/RecordingKeep.h"
 
@@ -34,6 +35,53 @@ BatchTick BatchTickFor(int step, int tick, const QString& card)
         result.monitorLine = QStringLiteral("拨身份证号:") + result.digits;
     }
     return result;
+}
+
+BatchPacing BatchPacingSetting()
+{
+    const QString pacing = Settings::Value(QStringLiteral("Batch/Pacing"), QStringLiteral("fixed")).toString();
+    return pacing.trimmed().compare(QStringLiteral("listen"), Qt::CaseInsensitive) == 0 ? BatchPacing::Listen
+                                                                                        : BatchPacing::Fixed;
+}
+
+int BatchCeilingTicks()
+{
+    // Longer than the longest prompt of a booking line (an ID-card number read back), shorter than its
+    // wait for an answer after it.
+    constexpr int Default = 20;
+    bool ok = false;
+    const int seconds = Settings::Value(QStringLiteral("Batch/CeilingS"), Default).toInt(&ok);
+    return ok && seconds > 0 ? seconds : Default;
+}
+
+ListenStep ListenStepFor(int step, int tick, bool lineQuiet, int ceilingTicks)
+{
+    const int floor = BatchStepRuleFor(step).ticks;
+    if (tick < floor)
+        return ListenStep::Wait;
+    if (lineQuiet)
+        return ListenStep::Send;
+    return tick >= qMax(ceilingTicks, floor) ? ListenStep::SendUnheard : ListenStep::Wait;
+}
+
+QString ListenTickText(const QString& tickText)
+{
+    return tickText + QStringLiteral(" (听线路)");
+}
+
+QString ListenPacingLine()
+{
+    return QStringLiteral("批量拨号: 听线路,每步在线路静下来后拨号");
+}
+
+QString ListenFallbackLine()
+{
+    return QStringLiteral("批量拨号: 听不到线路,按固定时间拨号");
+}
+
+QString ListenUnheardLine(int ticks)
+{
+    return QStringLiteral("%1秒内未听到线路静下来,照常拨号").arg(ticks);
 }
 
 QString CardKeys(const QString& card)

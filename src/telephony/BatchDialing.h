@@ -44,6 +44,23 @@ struct BatchTick
 };
 BatchTick BatchTickFor(int step, int tick, const QString& card);
 
+// How the batch times its keys (setting Batch/Pacing): the fixed ticks of each step, or listening to
+// the line, where a step's keys go once the line has fallen quiet after its prompt, no sooner than its
+// ticks and no later than the ceiling (setting Batch/CeilingS, in ticks of a second).
+enum class BatchPacing { Fixed, Listen };
+BatchPacing BatchPacingSetting();
+int BatchCeilingTicks();
+// What a listening step does on a tick or when the line was heard: wait, send (the line fell quiet
+// after the step's ticks), or send anyway (the ceiling came without the line falling quiet).
+enum class ListenStep { Wait, Send, SendUnheard };
+ListenStep ListenStepFor(int step, int tick, bool lineQuiet, int ceilingTicks);
+// The texts of listening: a tick's text, the monitor's line when a batch starts, when it cannot listen,
+// and when a step went without hearing the line fall quiet.
+QString ListenTickText(const QString& tickText);
+QString ListenPacingLine();
+QString ListenFallbackLine();
+QString ListenUnheardLine(int ticks);
+
 // An ID-card number as the line takes it: capitals, every "X" as "*" (the key the line reads for it).
 QString CardKeys(const QString& card);
 // The same keys closed by "#", as the batch sends them.

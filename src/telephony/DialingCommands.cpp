@@ -8,6 +8,7 @@
 #include "platform/pPublic.h"
 #include "telephony/BatchDialing.h"
 #include "telephony/Dialer.h"
+#include "telephony/LineHearing.h"
 #include "telephony/QuickDial.h"
 #include "telephony/VoiceBoxLink.h"
 #include "telephony/VoiceBoxTexts.h"
@@ -55,12 +56,34 @@ public:
     // The line ending the call ends the wait early; the stop button lets it run out.
     void wait(int ms) override
     {
-        const QDeadlineTimer deadline(qMax(ms, 0));
-        while (!deadline.hasExpired() && !m_window.m_lineStoppedRun && !m_window.m_ending)
-            Delay(int(qMin(deadline.remainingTime(), qint64(50))));
+        waitUntil(ms, [] { return false; });
+    }
+    bool canHearLine() const override { return m_window.m_hearing->canHear(); }
+    QuietWaitEnd waitForQuiet(int ms) override
+    {
+        m_window.m_quietMs = LineHearing::QuietMs();
+        if (waitUntil(ms, [this] { return m_window.LineQuietSinceKeys(); }))
+            return QuietWaitEnd::Quiet;
+        return m_window.m_lineStoppedRun || m_window.m_ending ? QuietWaitEnd::Stopped : QuietWaitEnd::Ceiling;
     }
 
 private:
+    // Waits up to ms, the window live, until done() is true; false when it was not.
+    template <typename Done>
+    bool waitUntil(int ms, Done done)
+    {
+        const QDeadlineTimer deadline(qMax(ms, 0));
+        while (!m_window.m_lineStoppedRun && !m_window.m_ending) {
+            if (done())
+                return true;
+            if (deadline.hasExpired())
+                break;
+            // Finer steps while the line is listened to: a quiet line is taken as soon as it is heard.
+            Delay(int(qMin(deadline.remainingTime(), qint64(10))));
+        }
+        return done();
+    }
+
     TfrmMain& m_window;
 };
 
@@ -75,6 +98,7 @@ void TfrmMain::CallNumber(const QString& digits, int nextStep)
         // dialed yet.
         if (const QString note = m_voiceBox->lastReason(); !note.isEmpty())
             MonitorMessage(note);
+        TellKeysSent(digits);
         if (nextStep == PassengerFinishedStep) {
             PassengerFinished(send, digits);
         } else if (nextStep >= 0) {

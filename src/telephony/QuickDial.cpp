@@ -10,6 +10,7 @@ namespace {
 
 const QString WaitOpen = QStringLiteral("{");
 const QString WaitClose = QStringLiteral("}");
+const QString ListenMark = QStringLiteral("?");
 
 // Splits at most this often; what follows the last cut stays one segment.
 constexpr int MaxSegments = 9999;
@@ -24,6 +25,10 @@ DialSegment ParseDialSegment(const QString& segment)
     if (const qsizetype open = segment.indexOf(WaitOpen); open >= 0) {
         result.digits = segment.left(open);
         waitText = TextBetween(segment, WaitOpen, QString());
+        if (waitText.startsWith(ListenMark)) {
+            result.listen = true;
+            waitText.remove(0, ListenMark.size());
+        }
     }
     double seconds = 0;
     if (IsNumberText(waitText))
@@ -63,8 +68,19 @@ bool RunQuickDial(const QString& text, QuickDialHost& host)
         // Keys the line refused, or a call that ended, end the run: nothing after them is dialed.
         if (host.stopRequested())
             continue;
-        host.monitor(QStringLiteral("等待:") + segment.waitText + QStringLiteral("s"));
-        host.wait(segment.waitMs);
+        if (segment.listen && host.canHearLine()) {
+            host.monitor(QStringLiteral("等待线路静音:最多") + segment.waitText + QStringLiteral("s"));
+            const QuietWaitEnd end = host.waitForQuiet(segment.waitMs);
+            if (end == QuietWaitEnd::Quiet)
+                host.monitor(QStringLiteral("线路已静音"));
+            else if (end == QuietWaitEnd::Ceiling)
+                host.monitor(QStringLiteral("未听到线路静音,已等") + segment.waitText + QStringLiteral("s"));
+        } else {
+            // A line that cannot be heard gets the wait as written.
+            host.monitor((segment.listen ? QStringLiteral("听不到线路,等待:") : QStringLiteral("等待:")) +
+                         segment.waitText + QStringLiteral("s"));
+            host.wait(segment.waitMs);
+        }
         if (host.isEnding())
             return false;
     }

@@ -208,8 +208,16 @@ void SimulatedLine::renderTo(std::int64_t target)
         fill(buffer, count);
         std::int64_t hungUp = -1;
         if (m_farEnd) {
-            hungUp = m_farEnd->process(m_rendered, buffer, count, m_heard);
+            // The far end speaks into a line of its own, so that its sound can be heard apart from our
+            // keys; the line carries both.
+            std::int16_t farEnd[ChunkSamples] = {};
+            const bool inCall = farEndActive();
+            hungUp = m_farEnd->process(m_rendered, farEnd, count, m_heard);
             m_heard.clear();
+            for (int i = 0; i < count; ++i)
+                buffer[i] = std::int16_t(std::clamp(int(buffer[i]) + int(farEnd[i]), -32768, 32767));
+            if (m_farEndSink && inCall)
+                m_farEndSink(m_rendered + count, farEnd, count);
         }
         if (m_recording) {
             // The call's recording ends with the call: it holds the line up to the far end's hang-up.

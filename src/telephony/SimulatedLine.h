@@ -97,6 +97,10 @@ public:
 
     // Who answers at the other end, or nobody (nullptr); not owned.
     void setFarEnd(LineFarEnd* farEnd) { m_farEnd = farEnd; }
+    // From now on the far end's sound alone (without our tones) goes to sink as it is produced, with the
+    // clock sample where each piece ends; an empty sink stops it.
+    using FarEndSink = std::function<void(std::int64_t end, const std::int16_t* samples, int count)>;
+    void setFarEndSink(FarEndSink sink) { m_farEndSink = std::move(sink); }
 
 private:
     bool tonesPending() const { return m_toneActive || !m_keys.empty(); }
@@ -125,5 +129,6 @@ private:
     std::vector<std::int16_t>* m_listening = nullptr;
 
     LineFarEnd* m_farEnd = nullptr;
+    FarEndSink m_farEndSink;
     std::vector<LineFarEnd::HeardKey> m_heard;  // keys started in the piece being produced
 };

@@ -8,8 +8,10 @@
 
 namespace {
 
-// How often the box's thread brings a wall-clock line up to date while it records or sounds tones.
+// How often the box's thread brings a wall-clock line up to date while it records or sounds tones; more
+// often while the program listens to the far end, which waits for the line's pauses.
 constexpr std::chrono::milliseconds RunningUpdateInterval{100};
+constexpr std::chrono::milliseconds ListenedUpdateInterval{20};
 
 std::size_t Index(UboxOperation operation)
 {
@@ -41,6 +43,8 @@ SimulatedUbox::SimulatedUbox()
     m_practice.setEventHandler([this](int code, const QString& text1, const QString& text2) {
         if (!m_open)
             return;
+        if (code == UBOX_EVENT_FAR_END_ANSWERED)
+            m_answered = true;
         QueuedEvent event;
         event.code = code;
         event.hasTexts = true;
@@ -125,6 +129,7 @@ void SimulatedUbox::shutDown(bool passOnEvents)
             m_offHook = false;
             m_line.stopRecording();
             m_line.silence();
+            m_heldSends.clear();
             m_practice.endCall(m_line.now());
             m_practice.stopVoice();
             m_wake.notify_all();
@@ -219,6 +224,13 @@ int SimulatedUbox::sendDtmf(UBOX_HANDLE handle, const char* digits)
         return code;
     if (!digits)
         return UBOX_ERR_INVALID_ARGUMENT;
+    m_line.catchUp();
+    reportSoundedSends();
+    // A line that has not answered hears nothing: keys given meanwhile go when it does.
+    if (m_practiceAnswers && m_practice.callState() == PracticeLine::CallState::Ringing) {
+        m_heldSends.emplace_back(digits);
+        return UBOX_SUCCESS;
+    }
     m_line.send(digits);
     if (m_practiceAnswers)
         m_practice.dialed(digits, m_line.quietAt());
@@ -300,7 +312,8 @@ void SimulatedUbox::runEvents()
             if (!m_events.empty())
                 continue;
             // Woken when the next send ends, so that its event 28 follows its last tone closely.
-            auto wait = std::chrono::duration_cast<std::chrono::microseconds>(RunningUpdateInterval);
+            auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
+                m_farEndListened && m_practice.inCall() ? ListenedUpdateInterval : RunningUpdateInterval);
             if (const std::int64_t end = m_line.nextSendEnd(); end >= 0) {
                 const std::int64_t samples = std::max<std::int64_t>(end - m_line.now(), 0);
                 const double micros = double(samples) * 1000 / SimulatedLine::SamplesPerMs / m_line.clockRate();
@@ -315,6 +328,13 @@ void SimulatedUbox::runEvents()
 
 void SimulatedUbox::reportSoundedSends()
 {
+    if (m_answered && m_practice.callState() == PracticeLine::CallState::Answered) {
+        for (const std::string& keys : std::exchange(m_heldSends, {}))
+            m_line.send(keys);
+    }
+    m_answered = false;
+    if (m_practice.callState() == PracticeLine::CallState::Idle)
+        m_heldSends.clear();
     for (int sounded = m_line.takeSoundedSends(); sounded > 0 && m_open; --sounded) {
         QueuedEvent complete;
         complete.code = UBOX_EVENT_DIALING_COMPLETE;
@@ -347,6 +367,9 @@ void SimulatedUbox::reset()
     m_practice.endCall(m_line.now());
     m_practice.stopVoice();
     m_practiceAnswers = false;
+    m_heldSends.clear();
+    m_answered = false;
+    m_offersFarEndAudio = true;
     m_line.reset();
     m_heard.clear();
     m_line.setClockRate(1.0);
@@ -424,6 +447,32 @@ void SimulatedUbox::setPracticeLine(bool answers)
         m_practice.endCall(m_line.now());
 }
 
+void SimulatedUbox::setOffersFarEndAudio(bool offers)
+{
+    std::lock_guard lock(m_mutex);
+    m_offersFarEndAudio = offers;
+}
+
+FarEndAudio* SimulatedUbox::farEndAudio()
+{
+    std::lock_guard lock(m_mutex);
+    return m_offersFarEndAudio ? this : nullptr;
+}
+
+void SimulatedUbox::setListener(Listener listener)
+{
+    std::lock_guard lock(m_mutex);
+    m_farEndListened = bool(listener);
+    if (!listener) {
+        m_line.setFarEndSink({});
+        return;
+    }
+    m_line.setFarEndSink([listener = std::move(listener)](std::int64_t end, const std::int16_t* samples, int count) {
+        listener(end / SimulatedLine::SamplesPerMs, samples, std::size_t(count));
+    });
+    m_wake.notify_all();
+}
+
 void SimulatedUbox::setManualClock(bool manual)
 {
     std::lock_guard lock(m_mutex);
@@ -441,8 +490,12 @@ void SimulatedUbox::setClockRate(double rate)
 void SimulatedUbox::advanceLineClock(std::int64_t ms)
 {
     std::lock_guard lock(m_mutex);
-    m_line.advance(ms * SimulatedLine::SamplesPerMs);
-    reportSoundedSends();
+    // In steps, as the running clock goes, so that keys held for the answer go when it comes.
+    constexpr std::int64_t StepMs = 20;
+    for (std::int64_t done = 0; done < ms; done += StepMs) {
+        m_line.advance(std::min(StepMs, ms - done) * SimulatedLine::SamplesPerMs);
+        reportSoundedSends();
+    }
 }
 
 void SimulatedUbox::advanceLineClockPastTones()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "telephony/FarEndAudio.h"
 #include "telephony/PracticeLine.h"
 #include "telephony/SimulatedLine.h"
 #include "telephony/UboxBackend.h"
@@ -37,10 +38,12 @@ inline constexpr int UboxOperationCount = int(UboxOperation::StopRecord) + 1;
 // library may, and every later event from that thread in the order reported. When the last key of a
 // send has sounded on the line's clock it reports event 28 (dialing complete), once per send; what the
 // practice line does comes as the far end's events, its hang-up as event 30, which also ends a
-// recording of the call. Closing passes on the events reported before it, then stops the thread. The
-// program's calls and the test controls may come from any thread; one mutex guards the state, and the
-// event function is called without holding it.
-class SimulatedUbox final : public UboxBackend
+// recording of the call. Keys sent while the practice line rings are held and sent when it answers,
+// each send still reported on its own. The practice line's voice, apart from our keys, is the box's
+// far-end audio. Closing passes on the events reported before it, then stops the thread. The program's
+// calls and the test controls may come from any thread; one mutex guards the state, and the event
+// function is called without holding it.
+class SimulatedUbox final : public UboxBackend, public FarEndAudio
 {
 public:
     // The handle event 1 carries; any other handle is refused.
@@ -66,13 +69,16 @@ public:
     int lineKind() override;
     // Why the practice line will be silent, when its voice failed the check at the last open.
     QByteArray openNotice() override;
+    // Itself, unless a test took the line's audio away.
+    FarEndAudio* farEndAudio() override;
+    void setListener(Listener listener) override;
 
     // Test controls.
 
     // Closes the box and restores every default: no failures, product DefaultProductId, work mode 0,
     // the line state following the call, tone timing 100 ms on and 100 ms off, a manual line clock, no
     // call counts, and a line on which nobody answers (no practice line), so a test hears only what the
-    // program sends.
+    // program sends; the far end's audio is offered.
     // The program itself never resets the box: its booking-line calls are answered.
     void reset();
     // From now on the operation does nothing and answers code; 0 makes it work again.
@@ -93,6 +99,8 @@ public:
     void setRecordingDevice(SimulatedLine::RecordingDevice device);
     // Whether the practice line answers the booking line's number (see PracticeLine).
     void setPracticeLine(bool answers);
+    // Whether the box offers the far end's audio (a box that cannot hear the line offers none).
+    void setOffersFarEndAudio(bool offers);
 
     // The line clock: the wall clock by default, manual after reset(); a running clock may go faster
     // than the wall clock (reset() brings it back to its pace).
@@ -133,7 +141,8 @@ private:
     int check(UboxOperation operation, UBOX_HANDLE handle);
     int check(UboxOperation operation);
     bool queueEvent(QueuedEvent event);
-    // Queues event 28 for every send that has sounded by now; the lock is held.
+    // Sends the keys held for the answer once the practice line has answered, then queues event 28 for
+    // every send that has sounded by now; the lock is held.
     void reportSoundedSends();
     void runEvents();
     // Closes and, unless called on the box's own thread, waits for that thread to end.
@@ -162,6 +171,10 @@ private:
     // Answers the booking line's number on the line; it speaks into it and hangs up by itself.
     PracticeLine m_practice;
     bool m_practiceAnswers = true;
+    std::vector<std::string> m_heldSends;  // sent while the practice line rang, in order
+    bool m_answered = false;               // the practice line answered: held keys may go
+    bool m_offersFarEndAudio = true;
+    bool m_farEndListened = false;
 };
 
 // For test fixtures: the simulated box closed and back to its defaults (see SimulatedUbox::reset).

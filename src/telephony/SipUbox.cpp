@@ -60,6 +60,7 @@ int SipUbox::open(UboxEventFunction eventFunction, int /*reserved*/)
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("SIP line"));
     m_agent = new BaresipAgent(eventFunction, DeviceHandle, &m_cancelOpen);
+    m_agent->setFarEndAudio(&m_farEnd);
     m_agent->moveToThread(m_thread);
     m_thread->start();
     const int code = OnAgentThread(m_agent, [&] { return m_agent->start(settings); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "telephony/FarEndAudio.h"
 #include "telephony/SipLineState.h"
 #include "telephony/UboxBackend.h"
 
@@ -16,7 +17,8 @@ class QThread;
 // ubox_open starts the agent and reports event 1 once the line is there (at once for a peer, when
 // registered for an account); ubox_soft_hook_off and the first ubox_send_dtmf call the dialed number;
 // later ubox_send_dtmf calls send their keys into the call as telephone events (RFC 4733) or in-band
-// tones, queued behind those still sounding with the waits between them kept. The call's answer is
+// tones, queued behind those still sounding with the waits between them kept. The far end's audio, as
+// the stack decodes it, is the box's far-end audio. The call's answer is
 // event 12, a call that does not get through event 27, every end of a call event 30; a lost
 // registration or a stack that went away event 2, after which the operations answer -2.
 //
@@ -47,6 +49,7 @@ public:
     int keyPeriodMs() override;
     std::string recordFault(UBOX_HANDLE handle) override;
     void cancelOpen() override;
+    FarEndAudio* farEndAudio() override { return &m_farEnd; }
 
 private:
     SipUbox() = default;
@@ -65,4 +68,5 @@ private:
     int m_keyPeriodMs = SipLineState::keyPeriodMs({});  // under the settings of the last open
     // Set, without the lock, to make an open that waits for its registrar give up.
     std::atomic<bool> m_cancelOpen{false};
+    FarEndAudioRelay m_farEnd;  // fed by the agent's thread
 };

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <string>
 
+class FarEndAudio;
+
 // What answers the voice box operations of UboxU: the built-in simulated box, or the SIP line (a vendor's
 // own library loaded at run time could be a third). Each operation has the meaning and the
 // result codes given in UboxU.h. An implementation may throw; the operations of UboxU turn that into
@@ -35,6 +37,8 @@ public:
     virtual int lineKind() { return UBOX_LINE_TELEPHONE; }
     // What the user should know of the last open that is no failure (UTF-8); empty when nothing.
     virtual QByteArray openNotice() { return {}; }
+    // The far end's audio of its calls, apart from our keys; null for a box that cannot hear the line.
+    virtual FarEndAudio* farEndAudio() { return nullptr; }
     // Asks an open that is still under way to give up; called on any thread, while open runs.
     virtual void cancelOpen() {}
 };

@@ -4,6 +4,7 @@
 #include "telephony/UboxU.h"
 
 #include "platform/pPublic.h"
+#include "telephony/FarEndAudio.h"
 #include "telephony/SimulatedUbox.h"
 #include "telephony/SipSettings.h"
 #include "telephony/SipUbox.h"
@@ -145,4 +146,13 @@ int UBOX_CALL ubox_get_line_kind()
 int UBOX_CALL ubox_get_open_notice(char* text, int size)
 {
     return Answer([&](UboxBackend& box) { return CopyText(box.openNotice().toStdString(), text, size); });
+}
+
+FarEndAudio* OpenedBoxFarEndAudio()
+{
+    try {
+        return Backend().farEndAudio();
+    } catch (...) {
+        return nullptr;
+    }
 }

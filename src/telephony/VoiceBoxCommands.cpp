@@ -35,6 +35,7 @@ void TfrmMain::ConnectClick_(QObject*)
         return;
     }
     LineEndedRecording();
+    HearLine(false);
     m_voiceBox->close();
     UboxOpened = false;
     SetConnectLook(false);
@@ -80,6 +81,7 @@ void TfrmMain::OpenVoiceBox()
     }
     UboxOpened = true;
     m_keysOnLine.dropAll();
+    HearLine(true);
     SetConnectLook(true);
     if (!m_voiceBox->isPracticeLine()) {
         ShowPracticeBox(false);
@@ -195,6 +197,7 @@ void TfrmMain::ConnectVoiceBoxEvents()
     });
     connect(m_voiceBox, &VoiceBoxLink::dialingComplete, this, [this] { KeysSounded(); });
     FollowPracticeCalls();
+    FollowLineHearing();
     // The simulated line is heard on the desktop's sound output while it sounds.
     new LineSoundPlayer(this);
 }

@@ -1,6 +1,7 @@
 #include "telephony/VoiceBoxLink.h"
 
 #include "platform/pPublic.h"
+#include "telephony/FarEndAudio.h"
 #include "telephony/VoiceBoxTexts.h"
 
 #include <QEventLoop>
@@ -78,6 +79,12 @@ void VoiceBoxLink::close()
     // An open under way gives up first; closing then waits for it.
     cancelOpen();
     ubox_close();
+    m_ringing = false;
+}
+
+FarEndAudio* VoiceBoxLink::farEndAudio() const
+{
+    return OpenedBoxFarEndAudio();
 }
 
 QString VoiceBoxLink::lastReason() const
@@ -104,6 +111,11 @@ void VoiceBoxLink::handleEvent(const UboxEvent& event)
         const auto line = EventDebugLine(event);
         if (line)
             emit debugLine(*line);
+        if (event.code == UBOX_EVENT_FAR_END_RINGING)
+            m_ringing = true;
+        else if (event.code == UBOX_EVENT_FAR_END_ANSWERED || event.code == UBOX_EVENT_ON_HOOK ||
+                 event.code == UBOX_EVENT_BUSY_TONE || event.code == UBOX_EVENT_DEVICE_REMOVED)
+            m_ringing = false;
         switch (event.code) {
         case UBOX_EVENT_ON_HOOK: emit hungUp(); break;
         case UBOX_EVENT_BUSY_TONE: emit busyTone(); break;

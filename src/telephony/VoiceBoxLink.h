@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+class FarEndAudio;
+
 // The program's end of the voice box: opens and closes communication and turns the box's events,
 // which arrive on the user-interface thread in the order the box reported them, into debug lines.
 // Event 1 stores its device handle in UboxHandle before anything else; nothing here changes
@@ -33,6 +35,11 @@ public:
     // What the user should know of the last open that is no failure (the practice line will be
     // silent, and why); empty when nothing.
     QString openNotice() const;
+    // The far end's audio of the box opened last, apart from our keys; null when the box cannot hear
+    // the line.
+    FarEndAudio* farEndAudio() const;
+    // The number called rings and has not answered (the box reported both, or only the ringing).
+    bool farEndRinging() const { return m_ringing; }
 
     // What one event does; called for every event that reaches this thread. Never throws.
     void handleEvent(const UboxEvent& event);
@@ -60,5 +67,6 @@ signals:
 
 private:
     UboxEventReceiver m_receiver;
+    bool m_ringing = false;
     bool m_opening = false;
 };

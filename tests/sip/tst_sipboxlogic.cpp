@@ -10,8 +10,10 @@
 #include "platform/Settings.h"
 #include "telephony/BaresipControl.h"
 #include "telephony/Dialer.h"
+#include "telephony/FarEndAudio.h"
 #include "telephony/Netstring.h"
 #include "telephony/QuickDial.h"
+#include "telephony/SipAudioTap.h"
 #include "telephony/SipCallAudio.h"
 #include "telephony/SipUbox.h"
 #include "telephony/UboxU.h"
@@ -277,6 +279,44 @@ private slots:
         const std::vector<std::int16_t> heard = speaker.heard();
         QVERIFY(heard.size() > std::size_t(50 * LineSamplesPerMs));
         QCOMPARE(DecodeDtmf(heard), QByteArray("D"));
+    }
+
+    // The program hears the far end alone, as the stack decodes it: the callee's own key, never ours,
+    // though ours travel in the same call's audio.
+    void theProgramHearsTheFarEndApartFromOurKeys()
+    {
+        Callee callee;
+        QVERIFY(callee.start(true));
+        useLine(callee.port(), {{Text("Sip/Dtmf"), Text("inband")}});
+        QCOMPARE(ubox_open(Collect, 0), UBOX_SUCCESS);
+        FarEndAudio* audio = OpenedBoxFarEndAudio();
+        QVERIFY(audio);
+        std::mutex lock;
+        std::vector<std::int16_t> heard;
+        bool inOrder = true;
+        std::int64_t lastMs = -1;
+        audio->setListener([&](std::int64_t endMs, const std::int16_t* samples, std::size_t count) {
+            std::lock_guard guard(lock);
+            inOrder = inOrder && endMs >= lastMs;
+            lastMs = endMs;
+            heard.insert(heard.end(), samples, samples + count);
+        });
+        QCOMPARE(SendDialString(Handle, CalleeNumber, {}), UBOX_SUCCESS);
+        QTRY_VERIFY_WITH_TIMEOUT(ReportedEvents().contains(UBOX_EVENT_OFF_HOOK), 5000);
+        QCOMPARE(ubox_send_dtmf(Handle, "159"), UBOX_SUCCESS);
+        // The callee says its key 2.5 s after it answered.
+        const auto farEnd = [&] {
+            std::lock_guard guard(lock);
+            return DecodeDtmf(heard);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd(), QByteArray("D"), 6000);
+        audio->setListener({});
+        ubox_close();
+        QTRY_COMPARE_WITH_TIMEOUT(DecodeDtmf(callee.heard()), QByteArray("159"), 5000);
+        std::lock_guard guard(lock);
+        QVERIFY(inOrder);
+        // On the monotonic clock, up to now.
+        QVERIFY(lastMs > 0 && lastMs <= SipAudioTap::nowNs() / 1000000);
     }
 
     // By default the keys go as telephone events, which the callee reports one by one.

@@ -34,6 +34,8 @@ bool WriteFile(const QString& path, const QByteArray& data)
 
 }
 
+Q_DECLARE_METATYPE(ListenStep)
+
 class TestBatchLogic : public QObject
 {
     Q_OBJECT
@@ -84,6 +86,32 @@ private slots:
         QTEST(result.next, "next");
         QTEST(result.rowText, "rowText");
         QTEST(result.monitorLine, "monitorLine");
+    }
+
+    // A listening step: its ticks are the least wait, the line's quiet sends it, the ceiling sends it
+    // anyway.
+    void listeningStep_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("tick");
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<int>("ceiling");
+        QTest::addColumn<ListenStep>("result");
+        QTest::newRow("quiet before the ticks") << 0 << 5 << true << 20 << ListenStep::Wait;
+        QTest::newRow("quiet at the ticks") << 0 << 6 << true << 20 << ListenStep::Send;
+        QTest::newRow("still speaking at the ticks") << 1 << 3 << false << 20 << ListenStep::Wait;
+        QTest::newRow("quiet after the ticks") << 2 << 11 << true << 20 << ListenStep::Send;
+        QTest::newRow("speaking at the ceiling") << 2 << 20 << false << 20 << ListenStep::SendUnheard;
+        QTest::newRow("a ceiling below the ticks waits for them") << 0 << 3 << false << 2 << ListenStep::Wait;
+        QTest::newRow("and goes at them") << 0 << 6 << false << 2 << ListenStep::SendUnheard;
+    }
+    void listeningStep()
+    {
+        QFETCH(int, step);
+        QFETCH(int, tick);
+        QFETCH(bool, quiet);
+        QFETCH(int, ceiling);
+        QTEST(ListenStepFor(step, tick, quiet, ceiling), "result");
     }
 
     void stopTexts_data()

@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <utility>
 
+Q_DECLARE_METATYPE(QuietWaitEnd)
+
 namespace {
 
 constexpr UBOX_HANDLE Handle = SimulatedUbox::DeviceHandle;
@@ -60,6 +62,15 @@ public:
         m_stop = m_stop || m_waits == stopDuringWait;
         m_ending = m_ending || m_waits == endDuringWait;
         ++m_waits;
+    }
+    // The line as the run hears it: whether it can be, and how a wait for its quiet ends.
+    bool hears = false;
+    QuietWaitEnd quietEnd = QuietWaitEnd::Quiet;
+    bool canHearLine() const override { return hears; }
+    QuietWaitEnd waitForQuiet(int ms) override
+    {
+        steps << QStringLiteral("listen %1").arg(ms);
+        return quietEnd;
     }
 
 private:
@@ -250,6 +261,13 @@ private slots:
                                        << "" << 1 << "0.0005";
         QTest::newRow("beyond the timers") << "{9999999999"
                                            << "" << std::numeric_limits<int>::max() << "9999999999";
+        // "{?s}" waits for the line, s seconds at most.
+        QTest::newRow("listening, at most 12 s") << "1{?12"
+                                                 << "1" << 12000 << "12";
+        QTest::newRow("listening, opening a string") << "{?0.5"
+                                                     << "" << 500 << "0.5";
+        QTest::newRow("listening without a number") << "1{?"
+                                                    << "1" << 0 << "0";
     }
     void segment()
     {
@@ -258,6 +276,33 @@ private slots:
         QTEST(parsed.digits, "digits");
         QTEST(parsed.waitMs, "waitMs");
         QTEST(parsed.waitText, "waitText");
+        QCOMPARE(parsed.listen, segment.contains(QStringLiteral("{?")));
+    }
+
+    void listeningRun_data()
+    {
+        QTest::addColumn<bool>("hears");
+        QTest::addColumn<QuietWaitEnd>("end");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList opening{"monitor 拨号:", "monitor 等待线路静音:最多12s", "listen 12000"};
+        const QStringList after{"monitor 拨号:1", "dial 1", "sounded 1", "monitor 等待:0s", "wait 0"};
+        QTest::newRow("the line fell quiet")
+            << true << QuietWaitEnd::Quiet << opening + QStringList{"monitor 线路已静音"} + after;
+        QTest::newRow("the line never fell quiet")
+            << true << QuietWaitEnd::Ceiling << opening + QStringList{"monitor 未听到线路静音,已等12s"} + after;
+        QTest::newRow("a line that cannot be heard")
+            << false << QuietWaitEnd::Quiet
+            << QStringList{"monitor 拨号:", "monitor 听不到线路,等待:12s", "wait 12000"} + after;
+    }
+    void listeningRun()
+    {
+        RecordingHost host;
+        QFETCH(bool, hears);
+        QFETCH(QuietWaitEnd, end);
+        host.hears = hears;
+        host.quietEnd = end;
+        QVERIFY(RunQuickDial(QStringLiteral("{?12}1"), host));
+        QTEST(host.steps, "steps");
     }
 
     void runSteps_data()

@@ -5,11 +5,13 @@
 #include "common/PracticeTranscript.h"
 #include "platform/AppFolder.h"
 #include "platform/Settings.h"
+#include "telephony/LineHearing.h"
 #include "telephony/LineListener.h"
 #include "telephony/PracticeLine.h"
 #include "telephony/SimulatedUbox.h"
 #include "telephony/UboxU.h"
 #include "telephony/VoiceBoxTexts.h"
+#include "telephony/VoiceDetector.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -82,6 +86,8 @@ private slots:
     void anotherNumberIsAnsweredByNobody();
     void closingTheBoxEndsTheCall();
     void droppedKeysAreToldTogether();
+    void keysBeforeTheAnswerWaitForIt();
+    void theFarEndIsHeardApartFromOurKeys();
     void theTranscriptKeepsNoWholeCardNumber_data();
     void theTranscriptKeepsNoWholeCardNumber();
     void theLineIsHandedToAListener();
@@ -258,22 +264,105 @@ void TestPracticeLineLogic::droppedKeysAreToldTogether()
         settings.setValue(QStringLiteral("PracticeLine/Script"), QStringLiteral("strict"));
     }
     openAndDial("95105105", false);
-    // Keys before the answer, then keys into the greeting, which the strict line drops.
-    m_box.advanceLineClock(1600 + 1000);
+    // Keys into the greeting, which the strict line drops, then keys more than a second later.
+    m_box.advanceLineClock(1600 + 6000 + 500);
     QCOMPARE(ubox_send_dtmf(Handle, "12"), 0);
-    m_box.advanceLineClock(6000);
+    m_box.advanceLineClock(1500);
     QCOMPARE(ubox_send_dtmf(Handle, "3*#"), 0);
     m_box.advanceLineClock(20000);
     // The events come from the box's own thread.
     QTRY_COMPARE(HeardFarEnd(), TranscriptTexts().filter(QRegularExpression(QStringLiteral("^线路: "))));
     const QStringList lines = HeardFarEnd();
     QCOMPARE(lines.filter(QStringLiteral("被忽略")),
-             (QStringList{"线路: 按键 12 被忽略(对方接听前按下)", "线路: 按键 3*# 被忽略(提示音期间按下)"}));
-    // Each is told where it happened: the first before the answer, the second before the prompt ends.
-    QVERIFY(lines.indexOf(QStringLiteral("线路: 按键 12 被忽略(对方接听前按下)")) <
-            lines.indexOf(QStringLiteral("线路: 对方接听")));
+             (QStringList{"线路: 按键 12 被忽略(提示音期间按下)", "线路: 按键 3*# 被忽略(提示音期间按下)"}));
+    // Each is told where it happened: before the prompt ends.
     QVERIFY(lines.indexOf(QStringLiteral("线路: 按键 3*# 被忽略(提示音期间按下)")) <
             lines.indexOf(QStringLiteral("线路: 等待按键")));
+}
+
+void TestPracticeLineLogic::keysBeforeTheAnswerWaitForIt()
+{
+    openAndDial("95105105", false);
+    m_box.advanceLineClock(1600 + 1000);
+    // Two sends while the line rings: held, then sent when it answers, each ending as a send of its own.
+    QCOMPARE(ubox_send_dtmf(Handle, "1"), 0);
+    QCOMPARE(ubox_send_dtmf(Handle, "2"), 0);
+    QVERIFY(!m_box.isSounding());
+    m_box.advanceLineClock(30000);
+    const auto sounded = [] {
+        std::lock_guard lock(EventsMutex);
+        return std::count(Events.begin(), Events.end(), UBOX_EVENT_DIALING_COMPLETE);
+    };
+    QTRY_COMPARE(sounded(), 3);
+    const QStringList lines = TranscriptTexts();
+    QCOMPARE(lines.filter(QStringLiteral("线路: 收到")), (QStringList{"线路: 收到 1", "线路: 收到 2"}));
+    QCOMPARE(lines.filter(QStringLiteral("被忽略")), QStringList());
+}
+
+void TestPracticeLineLogic::theFarEndIsHeardApartFromOurKeys()
+{
+    {
+        QSettings settings(Settings::FilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("PracticeLine/Script"), QStringLiteral("strict"));
+    }
+    // A listener that takes the line's quiet after the answer as the end of a prompt, as the program
+    // waits for it (the ring-back tone sounds like a voice to the detector; the program knows the line
+    // rings).
+    LineVoice voice;
+    std::vector<std::int64_t> ends;
+    bool spoke = false;
+    std::int64_t heardFrom = -1;
+    std::int64_t answerAt = std::numeric_limits<std::int64_t>::max();
+    m_box.setListener([&](std::int64_t endMs, const std::int16_t* samples, std::size_t count) {
+        if (heardFrom < 0)
+            heardFrom = endMs - std::int64_t(count) / 8;
+        voice.hear(endMs, samples, count);
+        const LineVoiceState& state = voice.state();
+        if (state.heardToMs < answerAt)
+            return;
+        if (state.speaking) {
+            spoke = true;
+        } else if (spoke && state.quietEnough(state.quietSinceMs, LineHearing::DefaultQuietMs)) {
+            spoke = false;
+            ends.push_back(state.heardToMs);
+        }
+    });
+    openAndDial("95105105", false);
+    m_box.advanceLineClockPastTones();
+    const std::int64_t callStart = m_box.lineClockMs();
+    answerAt = callStart + 1000 + 4000 + 1000;
+    // On the strict line every answer is taken only when it comes after its prompt: each goes as soon as
+    // the listener heard the prompt end.
+    const auto awaitEnd = [&] {
+        const std::size_t before = ends.size();
+        for (int ms = 0; ends.size() == before && ms < 30000; ms += 20)
+            m_box.advanceLineClock(20);
+        return ends.size() > before;
+    };
+    for (const char* answer : {"1", "2", "1234", "0215", "3", "17", "1"}) {
+        QVERIFY2(awaitEnd(), answer);
+        QCOMPARE(ubox_send_dtmf(Handle, answer), 0);
+    }
+    QVERIFY(awaitEnd());
+    m_box.setListener({});
+    // Nothing of the call went unheard, the ringing included.
+    QVERIFY(heardFrom >= 0 && heardFrom <= callStart);
+
+    const QStringList lines = TranscriptTexts();
+    QCOMPARE(lines.filter(QStringLiteral("线路: 收到")).size(), 7);
+    QCOMPARE(lines.filter(QStringLiteral("被忽略")), QStringList());
+    // Every end heard is a prompt's end (the line waits for keys from there), found after the quiet
+    // and the detector's own hangover; our keys between them were never taken for the line speaking.
+    QList<qint64> listening;
+    for (const TranscriptLine& line : PracticeTranscript())
+        if (line.text == QStringLiteral("线路: 等待按键"))
+            listening << line.ms;
+    QCOMPARE(qsizetype(ends.size()), listening.size());
+    for (qsizetype i = 0; i < listening.size(); ++i) {
+        const qint64 late = ends.at(std::size_t(i)) - callStart - listening.at(i);
+        QVERIFY2(late >= LineHearing::DefaultQuietMs && late <= LineHearing::DefaultQuietMs + 400,
+                 qPrintable(QStringLiteral("prompt %1: %2 ms").arg(i).arg(late)));
+    }
 }
 
 void TestPracticeLineLogic::theTranscriptKeepsNoWholeCardNumber_data()

@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "app/pMain.h"
 #include "common/LineAudio.h"
+#include "common/PracticeBooking.h"
 #include "common/PracticeTranscript.h"
 #include "common/TestFolder.h"
 #include "passengers/PassengerRow.h"
@@ -77,33 +78,12 @@ private slots:
 private:
     // From an empty database to the end of the batch and the line's hang-up, at the given pace.
     void walk(TestFolder& folder, TfrmMain*& main, const QString& script, int pace);
-    // Waits until the monitor shows that the line has said prompt and waits for keys, then for as long
-    // as a user takes to react.
-    bool hearOut(const QString& prompt);
-
-    TfrmMain* m_main = nullptr;
-    int m_pace = 1;
 };
-
-bool TestPracticeRoad::hearOut(const QString& prompt)
-{
-    const bool heard = QTest::qWaitFor(
-        [&] {
-            const QStringList lines = LineMessages(m_main);
-            const qsizetype said = lines.lastIndexOf(QStringLiteral("线路: ") + prompt);
-            return said >= 0 && lines.indexOf(QStringLiteral("线路: 等待按键"), said) > said;
-        },
-        30000 / m_pace);
-    Delay(600 / m_pace);
-    return heard;
-}
 
 void TestPracticeRoad::walk(TestFolder& folder, TfrmMain*& main, const QString& script, int pace)
 {
     main = folder.startMainWindow();
     QVERIFY(main);
-    m_main = main;
-    m_pace = pace;
     if (!script.isEmpty()) {
         QSettings settings(Settings::FilePath(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("PracticeLine/Script"), script);
@@ -112,38 +92,11 @@ void TestPracticeRoad::walk(TestFolder& folder, TfrmMain*& main, const QString& 
     QCOMPARE(main->RzListView_->count(), 2);
 
     // The fixture's box answers nobody; this road is practised on the line the program calls.
-    SimulatedUbox& box = SimulatedUbox::instance();
-    box.setPracticeLine(true);
-    box.setManualClock(false);
-    box.setClockRate(pace);
-    main->Timer_->setInterval(main->Timer_->interval() / pace);
-    main->Connect_->click();
+    QVERIFY(OpenPracticeBox(main, pace));
     QVERIFY(UboxOpened);
-    QTRY_COMPARE(UboxHandle, SimulatedUbox::DeviceHandle);
-
     main->CodeID_->setText(QStringLiteral("010"));
     main->CodeIDExit_(main->CodeID_);
-    main->CALLNUMBER_->click();
-    main->chkKeyPlaying->setChecked(true);
-    main->CustomerCountTxt_->setValue(5);
-
-    QVERIFY(hearOut(QStringLiteral("您好,欢迎致电铁路客户服务中心,订票请按1")));
-    main->DialKeys.at(0)->click();
-    const QList<std::pair<QString, QToolButton*>> trip{
-        {QStringLiteral("请输入乘车人数"), main->TB0_},
-        {QStringLiteral("请输入车次中的数字"), main->TB1_},
-        {QStringLiteral("请输入乘车日期,月和日共四位"), main->TB2_},
-        {QStringLiteral("请输入乘车站编号"), main->RzToolButton29},
-        {QStringLiteral("请输入到达站编号"), main->RzToolButton30},
-    };
-    for (const auto& [prompt, key] : trip) {
-        QVERIFY2(hearOut(prompt), qPrintable(prompt));
-        key->click();
-    }
-    QVERIFY(hearOut(QStringLiteral("添加第1位乘客请按1")));
-
-    main->RzToolButton4->click();
-    QVERIFY(main->Timer_->isActive());
+    QVERIFY(KeyInTripAndStartBatch(main, 5, pace));
     // The timer rests while each send sounds (its ticks start at the end of the keys), so the batch's
     // end is its last row's text.
     QTRY_COMPARE_WITH_TIMEOUT(main->RzListView_->item(1).subItem(PassengerRow::Monitor),

@@ -158,7 +158,8 @@ void TestPracticeWindow::theMonitorFollowsTheCall()
     m_window->CALLNUMBER_->click();
     QVERIFY(runUntil(QStringLiteral("线路: 对方振铃")));
     m_window->MenuItem(QStringLiteral("N31"))->trigger();
-    // A key pressed while the line rings, and one while the strict line speaks.
+    // A key pressed while the line rings, which waits for the answer, and one while the strict line
+    // speaks: both fall into the greeting.
     m_window->DialKeys.at(0)->click();
     QVERIFY(runUntil(QStringLiteral("线路: 您好")));
     m_window->MenuItem(QStringLiteral("N31"))->trigger();
@@ -168,9 +169,9 @@ void TestPracticeWindow::theMonitorFollowsTheCall()
     QVERIFY(runUntil(QStringLiteral("线路: 请输入乘车人数")));
 
     QStringList heard = MonitorMessages(m_window).filter(QRegularExpression(QStringLiteral("^线路: ")));
-    QCOMPARE(heard, (QStringList{"线路: 对方振铃", "线路: 按键 1 被忽略(对方接听前按下)", "线路: 对方接听",
-                                 "线路: 您好,欢迎致电铁路客户服务中心,订票请按1", "线路: 按键 2 被忽略(提示音期间按下)",
-                                 "线路: 等待按键", "线路: 收到 1", "线路: 请输入乘车人数"}));
+    QCOMPARE(heard, (QStringList{"线路: 对方振铃", "线路: 对方接听", "线路: 您好,欢迎致电铁路客户服务中心,订票请按1",
+                                 "线路: 按键 12 被忽略(提示音期间按下)", "线路: 等待按键", "线路: 收到 1",
+                                 "线路: 请输入乘车人数"}));
     // The status query follows the call: ringing, then in a call.
     const QList<ScriptedDialogs::Request> boxes = m_folder->dialogs().messages();
     QCOMPARE(boxes.value(1).text, QStringLiteral("语音盒当前线路状态为:2"));
