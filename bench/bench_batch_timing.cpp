@@ -9,6 +9,7 @@
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/LineAudio.h"
 #include "data/Connection.h"
 #include "data/DatabaseCreation.h"
@@ -63,23 +64,26 @@ int main(int argc, char* argv[])
         return 1;
     frmLoginShow->TimerTimer_();
     TfrmMain* main = frmLoginShow->mainWindow();
-    if (!main || main->RzListView_->count() != Passengers)
+    if (!main)
+        return 1;
+    ListView* list = Control<ListView>(main, "_RzListView");
+    if (list->count() != Passengers)
         return 1;
     SimulatedUbox& box = SimulatedUbox::instance();
     box.setManualClock(false);
-    main->Connect_->click();
+    Control<QToolButton>(main, "_Connect")->click();
     Delay(200);
     for (int row = 0; row < Passengers; ++row)
-        main->RzListView_->model()->setChecked(row, true);
-    main->chkRecord_->setChecked(false);
+        list->model()->setChecked(row, true);
+    Control<QCheckBox>(main, "_chkRecord")->setChecked(false);
     box.startListening();
     const std::int64_t heardFrom = box.lineClockMs();
-    main->RzToolButton4->click();
+    Control<QToolButton>(main, "RzToolButton4")->click();
     const std::int64_t startMs = box.lineClockMs() - heardFrom;
     // The batch runs on its own timer and waits for the keys between its ticks; it is over when the
     // last row says so.
     const int last = Passengers - 1;
-    while (main->RzListView_->item(last).subItem(PassengerRow::Monitor) != QStringLiteral("完成拨号"))
+    while (list->item(last).subItem(PassengerRow::Monitor) != QStringLiteral("完成拨号"))
         Delay(100);
     while (box.isSounding())
         Delay(50);

@@ -9,6 +9,7 @@
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "data/Connection.h"
 #include "data/DatabaseCreation.h"
 #include "data/SqlQuery.h"
@@ -150,14 +151,14 @@ HandlerRun handlerImport(const std::vector<Passenger>& passengers, int statusFil
     frmLoginShow->show();
     frmLoginShow->TimerTimer_();
     TfrmMain* main = frmLoginShow->mainWindow();
-    if (!main || main->Grouplist_->currentData().toString() != QString::number(GroupKey))
+    if (!main || Control<QComboBox>(main, "_Grouplist")->currentData().toString() != QString::number(GroupKey))
         fail(QStringLiteral("no main window with the group"));
     QElapsedTimer wait;
     wait.start();
     while (!(main->windowHandle() && main->windowHandle()->isExposed()) && wait.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-    main->Status_->setCurrentIndex(statusFilter);
-    emit main->Status_->activated(statusFilter);
+    Control<QComboBox>(main, "_Status")->setCurrentIndex(statusFilter);
+    emit Control<QComboBox>(main, "_Status")->activated(statusFilter);
 
     const QString path = AppPath + QStringLiteral("乘客.csv");
     if (!writeCsv(path, passengers))
@@ -168,10 +169,10 @@ HandlerRun handlerImport(const std::vector<Passenger>& passengers, int statusFil
 
     QElapsedTimer timer;
     timer.start();
-    main->ImportDetail_->click();
+    Control<QToolButton>(main, "_ImportDetail")->click();
     HandlerRun run;
     run.ms = double(timer.nsecsElapsed()) / 1e6;
-    run.listed = main->RzListView_->count();
+    run.listed = Control<ListView>(main, "_RzListView")->count();
 
     const QString expected = QStringLiteral("导入成功,请确认. 共 %1 项").arg(Lines);
     if (dialogs->messages().isEmpty() || dialogs->messages().last().text != expected)

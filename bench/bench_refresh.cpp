@@ -7,6 +7,7 @@
 #include "app/Startup.h"
 #include "app/pLoginShow.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "data/Connection.h"
 #include "data/DatabaseCreation.h"
 #include "data/pADOMain.h"
@@ -141,7 +142,9 @@ int main(int argc, char* argv[])
         return 1;
     // The program's peak, over its first load and one more: read before the timed runs, whose engine
     // side opens a connection of its own beside the program's.
-    main->RefreshData(main->Keyword_->text());
+    const QString keyword = Control<QLineEdit>(main, "_Keyword")->text();
+    ListView* list = Control<ListView>(main, "_RzListView");
+    main->RefreshData(keyword);
     const long peak = peakKilobytes();
     qint64 engineBest = -1, oursBest = -1;
     int engineRows = 0;
@@ -150,18 +153,18 @@ int main(int argc, char* argv[])
         engineBest = engineBest < 0 ? engineNs : std::min(engineBest, engineNs);
         QElapsedTimer timer;
         timer.start();
-        main->RefreshData(main->Keyword_->text());
+        main->RefreshData(keyword);
         const qint64 ns = timer.nsecsElapsed();
         oursBest = oursBest < 0 ? ns : std::min(oursBest, ns);
     }
-    if (main->RzListView_->count() != engineRows) {
-        std::fprintf(stderr, "the list holds %d rows, the engine gave %d\n", main->RzListView_->count(), engineRows);
+    if (list->count() != engineRows) {
+        std::fprintf(stderr, "the list holds %d rows, the engine gave %d\n", list->count(), engineRows);
         return 1;
     }
     const long peakWithEngine = peakKilobytes();
     int marked = 0;
-    for (int i = 0; i < main->RzListView_->count(); ++i)
-        marked += main->RzListView_->item(i).subItem(3) == QStringLiteral("有");
+    for (int i = 0; i < list->count(); ++i)
+        marked += list->item(i).subItem(3) == QStringLiteral("有");
     ShutDown();
 
     std::printf("rows: %d (recordings marked: %d)\n", engineRows, marked);

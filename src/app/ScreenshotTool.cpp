@@ -1,5 +1,5 @@
 // Renders the main window, or a window or box over it, offscreen into a PNG, for the README and the
-// user guide.
+// user guide. It works the window as the tests do, finding its controls by name.
 // Usage: velmora-screenshot [--group-admin | --sip-busy | --sip-refused | --practice-call] [--size WxH] <out.png>
 //   --group-admin    the group window
 //   --sip-busy       the right-hand panel after a SIP call that got a busy answer: the monitor says why
@@ -78,16 +78,16 @@ void runLine(int ms)
 QWidget* showPracticeCall(TfrmMain* main)
 {
     SimulatedUbox::instance().setManualClock(true);
-    main->Debug_->setVisible(true);
-    main->Connect_->click();
+    main->findChild<QPlainTextEdit*>(QStringLiteral("_Debug"))->setVisible(true);
+    main->findChild<QToolButton*>(QStringLiteral("_Connect"))->click();
     runLine(500);
     main->CALLNUMBER_->click();
     runLine(7600 + 9000);
     main->DialKeys.at(0)->click();
     runLine(4000);
-    main->chkKeyPlaying->setChecked(true);
-    main->CustomerCountTxt_->setValue(2);
-    main->TB0_->click();
+    main->findChild<QCheckBox*>(QStringLiteral("chkKeyPlaying"))->setChecked(true);
+    main->findChild<QSpinBox*>(QStringLiteral("_CustomerCountTxt"))->setValue(2);
+    main->findChild<QToolButton*>(QStringLiteral("_TB0"))->click();
     runLine(2500);
     return main;
 }
@@ -98,9 +98,9 @@ QWidget* showSipBusy(TfrmMain* main)
 {
     // The simulated box stands in for a line on which nobody answers, not for the practice line.
     SimulatedUbox::instance().setPracticeLine(false);
-    main->Connect_->click();
+    main->findChild<QToolButton*>(QStringLiteral("_Connect"))->click();
     main->MonitorMessage(SipCallFailure(QStringLiteral("486 Busy Here")));
-    return main->PanelRight_;
+    return main->findChild<QWidget*>(QStringLiteral("_PanelRight"));
 }
 
 // The warning the window shows when the registrar refuses the account, in the Qt box the program

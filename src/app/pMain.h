@@ -154,58 +154,17 @@ public:
     // Appends a line to the debug memo (app/pMain.cpp).
     void AppendDebug(const QString& line);
 
-    // Controls, by the names the handlers use. These are still reached as members from outside the
-    // window (helpers of the handler files, the screenshot tool, the telephone side's tests); the
-    // others are private below.
-    QToolButton* AccountAdmin_ = nullptr;
-    QToolButton* ImportDetail_ = nullptr;
-    QComboBox* Grouplist_ = nullptr;
-    QComboBox* Status_ = nullptr;
-    QLineEdit* Keyword_ = nullptr;
-    QPushButton* SourceSearch_ = nullptr;
+    // What code beside the window still reaches as members: the list and the area-code row (helpers
+    // of the handler files), the dial pad's keys in order, the file dialogs' options and the query that
+    // tests look at. Every other control is private below; tests find controls by their names.
     ListView* RzListView_ = nullptr;
-    QPlainTextEdit* Debug_ = nullptr;
-
-    QWidget* PanelRight_ = nullptr;
-    QToolButton* Connect_ = nullptr;
-    QToolButton* RecordVoice_ = nullptr;
-
     QLineEdit* CodeID_ = nullptr;
     QLineEdit* Tagname_ = nullptr;
     QToolButton* CALLNUMBER_ = nullptr;
-    QLineEdit* Title_ = nullptr;
-    QToolButton* RzToolButton1 = nullptr;
-    QToolButton* RzToolButton3 = nullptr;
-    QPlainTextEdit* ShowDigit_ = nullptr;
-    QToolButton* Playing_ = nullptr;
-    QSpinBox* CustomerCountTxt_ = nullptr;
-    QToolButton* TB0_ = nullptr;
-    QToolButton* TB1_ = nullptr;
-    QToolButton* TB2_ = nullptr;
-    QToolButton* RzToolButton29 = nullptr;
-    QToolButton* RzToolButton30 = nullptr;
-    QToolButton* RzToolButton4 = nullptr;
-    QCheckBox* chkKeyPlaying = nullptr;
-    QCheckBox* chkRecord_ = nullptr;
-    QLineEdit* InputOrderID_ = nullptr;
-    QToolButton* ComfirmOrderID_ = nullptr;
-
-    QWidget* PanleVDiag_ = nullptr;
-    QGroupBox* MonitorBox_ = nullptr;
-    QToolButton* RzToolButton5 = nullptr;
-    QLabel* LineActivity_ = nullptr;  // whether the line speaks, beside the monitor
-    QPlainTextEdit* Monitor_ = nullptr;
-    QToolButton* RzToolButton2 = nullptr;
-    QLineEdit* VShowDigit_ = nullptr;
     QList<QToolButton*> DialKeys;  // row by row: _Num1, RzBmpButton1 .. RzBmpButton11
-
-    QLabel* StatusTips_ = nullptr;
-
-    QTimer* Timer_ = nullptr;
     FileDialogOptions OpenDialog_;
     FileDialogOptions SaveDialog_;
     FileDialogOptions SaveDialogVoice_;
-
     SqlQuery MSQueryTmp;
 
     // The action of a menu item by its name (objectName), null when there is none (app/pMain.cpp).
@@ -222,8 +181,11 @@ private:
     // The about box (app/pAbout.h), made on first use and kept for the rest of the run.
     class TfrmAbout* frmAbout = nullptr;
 
-    // Controls and parts that only the window's own code touches (tests find controls by their names).
+    // Controls, by the names the handlers use, and parts that only the window's own code touches.
     QToolBar* ObjectToolbar_ = nullptr;
+    QToolButton* AccountAdmin_ = nullptr;
+    QToolButton* ImportDetail_ = nullptr;
+    QComboBox* Grouplist_ = nullptr;
     QComboBox* TrainNumber_ = nullptr;
     QComboBox* nDate_ = nullptr;
     QComboBox* nFromStation_ = nullptr;
@@ -231,21 +193,53 @@ private:
     QSplitter* Splitter1 = nullptr;
     QWidget* PanelObject_ = nullptr;
     QCheckBox* chkSelect = nullptr;
+    QComboBox* Status_ = nullptr;
     QToolButton* PlaySound_ = nullptr;
     RecordingPlayer* MediaPlayer_ = nullptr;  // made on first use; its tag is the play index
+    QLineEdit* Keyword_ = nullptr;
+    QPushButton* SourceSearch_ = nullptr;
     QLabel* PanelDetail_ = nullptr;
+    QPlainTextEdit* Debug_ = nullptr;
     QFrame* ProcessPanel_ = nullptr;  // a ProgressPanel
     QLabel* lblCaption_ = nullptr;
+    QWidget* PanelRight_ = nullptr;
+    QToolButton* Connect_ = nullptr;
     QToolButton* Tool_ = nullptr;
+    QToolButton* RecordVoice_ = nullptr;
     QWidget* PanelDiag_ = nullptr;
     QAction* CodeIDButton_ = nullptr;
+    QLineEdit* Title_ = nullptr;
+    QToolButton* RzToolButton1 = nullptr;
+    QToolButton* RzToolButton3 = nullptr;
+    QPlainTextEdit* ShowDigit_ = nullptr;
+    QToolButton* Playing_ = nullptr;
+    QSpinBox* CustomerCountTxt_ = nullptr;
+    QToolButton* TB0_ = nullptr;
+    QToolButton* TB1_ = nullptr;
+    QToolButton* TB2_ = nullptr;
+    QToolButton* RzToolButton29 = nullptr;
+    QToolButton* RzToolButton30 = nullptr;
+    QToolButton* RzToolButton4 = nullptr;
+    QCheckBox* chkKeyPlaying = nullptr;
+    QCheckBox* chkRecord_ = nullptr;
+    QLineEdit* InputOrderID_ = nullptr;
+    QToolButton* ComfirmOrderID_ = nullptr;
+    QWidget* PanleVDiag_ = nullptr;
+    QGroupBox* MonitorBox_ = nullptr;
+    QToolButton* RzToolButton5 = nullptr;
+    QLabel* LineActivity_ = nullptr;  // whether the line speaks, beside the monitor
+    QPlainTextEdit* Monitor_ = nullptr;
+    QToolButton* RzToolButton2 = nullptr;
+    QLineEdit* VShowDigit_ = nullptr;
     QStatusBar* RzStatusBar1 = nullptr;
     QLabel* VersionStatus_ = nullptr;
+    QLabel* StatusTips_ = nullptr;
     QLabel* Status_TBATips_ = nullptr;
     QLabel* Status_TBATips_Detail_ = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QMenu* PopupMenu_ = nullptr;
     QMenu* PopupMenuTool = nullptr;
+    QTimer* Timer_ = nullptr;
     QTimer* TimerPlay_ = nullptr;
     SqlQuery MSQueryData;
     QList<QIcon> ImageList16;

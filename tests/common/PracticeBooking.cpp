@@ -1,4 +1,5 @@
 #include "common/PracticeBooking.h"
+#include "common/Controls.h"
 
 #include "app/pMain.h"
 #include "common/PracticeTranscript.h"
@@ -36,25 +37,25 @@ bool OpenPracticeBox(TfrmMain* main, int pace)
     box.setPracticeLine(true);
     box.setManualClock(false);
     box.setClockRate(pace);
-    main->Timer_->setInterval(1000 / pace);
-    main->Connect_->click();
+    Control<QTimer>(main, "_Timer")->setInterval(1000 / pace);
+    Control<QToolButton>(main, "_Connect")->click();
     return QTest::qWaitFor([] { return UboxHandle == SimulatedUbox::DeviceHandle; }, 5000);
 }
 
 bool KeyInTripAndStartBatch(TfrmMain* main, int passengers, int pace)
 {
-    main->CALLNUMBER_->click();
-    main->chkKeyPlaying->setChecked(true);
-    main->CustomerCountTxt_->setValue(passengers);
+    Control<QToolButton>(main, "_CALLNUMBER")->click();
+    Control<QCheckBox>(main, "chkKeyPlaying")->setChecked(true);
+    Control<QSpinBox>(main, "_CustomerCountTxt")->setValue(passengers);
     if (!HearOut(main, QStringLiteral("您好,欢迎致电铁路客户服务中心,订票请按1"), pace))
         return false;
     main->DialKeys.at(0)->click();
     const std::pair<QString, QToolButton*> trip[] = {
-        {QStringLiteral("请输入乘车人数"), main->TB0_},
-        {QStringLiteral("请输入车次中的数字"), main->TB1_},
-        {QStringLiteral("请输入乘车日期,月和日共四位"), main->TB2_},
-        {QStringLiteral("请输入乘车站编号"), main->RzToolButton29},
-        {QStringLiteral("请输入到达站编号"), main->RzToolButton30},
+        {QStringLiteral("请输入乘车人数"), Control<QToolButton>(main, "_TB0")},
+        {QStringLiteral("请输入车次中的数字"), Control<QToolButton>(main, "_TB1")},
+        {QStringLiteral("请输入乘车日期,月和日共四位"), Control<QToolButton>(main, "_TB2")},
+        {QStringLiteral("请输入乘车站编号"), Control<QToolButton>(main, "RzToolButton29")},
+        {QStringLiteral("请输入到达站编号"), Control<QToolButton>(main, "RzToolButton30")},
     };
     for (const auto& [prompt, key] : trip) {
         if (!HearOut(main, prompt, pace))
@@ -63,8 +64,8 @@ bool KeyInTripAndStartBatch(TfrmMain* main, int passengers, int pace)
     }
     if (!HearOut(main, QStringLiteral("添加第1位乘客请按1"), pace))
         return false;
-    main->RzToolButton4->click();
-    return main->Timer_->isActive();
+    Control<QToolButton>(main, "RzToolButton4")->click();
+    return Control<QTimer>(main, "_Timer")->isActive();
 }
 
 int PracticeOutcome::bookedAsMeant(const QStringList& meant) const

@@ -3,6 +3,7 @@
 // counted from the moment the keys before it have sounded.
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
 #include "passengers/PassengerRow.h"
@@ -45,7 +46,7 @@ SimulatedUbox& box()
 
 QString RowText(const TfrmMain* window, int row, int subItem)
 {
-    return window->RzListView_->item(row).subItem(subItem);
+    return Control<ListView>(window, "_RzListView")->item(row).subItem(subItem);
 }
 
 }
@@ -114,13 +115,14 @@ bool TestBatch::startWithPassengers(const QList<TestPassenger>& passengers)
     m_window = StartWith(*m_folder, passengers);
     if (!m_window)
         return false;
-    m_window->Connect_->click();
+    Control<QToolButton>(m_window, "_Connect")->click();
     if (!UboxOpened || !QTest::qWaitFor([] { return UboxHandle == Handle; }))
         return false;
     m_folder->dialogs().clear();
-    m_window->Debug_->clear();
-    m_window->RzListView_->model()->setChecked(0, true);
-    m_window->RzListView_->model()->setChecked(1, true);
+    Control<QPlainTextEdit>(m_window, "_Debug")->clear();
+    ListView* rzListView = Control<ListView>(m_window, "_RzListView");
+    rzListView->model()->setChecked(0, true);
+    rzListView->model()->setChecked(1, true);
     return true;
 }
 
@@ -128,14 +130,14 @@ void TestBatch::tick(int n)
 {
     for (int i = 0; i < n; ++i) {
         box().advanceLineClock(1000);
-        m_window->TimerTimer_(m_window->Timer_);
+        m_window->TimerTimer_(Control<QTimer>(m_window, "_Timer"));
     }
 }
 
 bool TestBatch::keysSound()
 {
     box().advanceLineClockToSendEnd();
-    return QTest::qWaitFor([this] { return m_window->Timer_->isActive(); });
+    return QTest::qWaitFor([this] { return Control<QTimer>(m_window, "_Timer")->isActive(); });
 }
 
 bool TestBatch::runUpToTheSend(int step)
@@ -160,10 +162,11 @@ bool TestBatch::passenger()
 
 bool TestBatch::unlocked() const
 {
-    if (m_window->Timer_->isActive())
+    if (Control<QTimer>(m_window, "_Timer")->isActive())
         return false;
-    for (QWidget* control : {static_cast<QWidget*>(m_window->Grouplist_), static_cast<QWidget*>(m_window->Keyword_),
-                             static_cast<QWidget*>(m_window->ImportDetail_)})
+    for (QWidget* control : {static_cast<QWidget*>(Control<QComboBox>(m_window, "_Grouplist")),
+                             static_cast<QWidget*>(Control<QLineEdit>(m_window, "_Keyword")),
+                             static_cast<QWidget*>(Control<QToolButton>(m_window, "_ImportDetail"))})
         if (!control->isEnabled())
             return false;
     for (const char* name : {"R2", "N2", "NSetStatus0"})
@@ -177,39 +180,43 @@ void TestBatch::twoPassengersOnTheLine()
     QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}, {QStringLiteral("C")}}));
     box().startListening();
 
-    m_window->RzToolButton4->click();
-    QVERIFY(m_window->Timer_->isActive());
-    QCOMPARE(m_window->RzListView_->selectedRows(), QList<int>{0});
+    Control<QToolButton>(m_window, "RzToolButton4")->click();
+    QTimer* timer = Control<QTimer>(m_window, "_Timer");
+    QVERIFY(timer->isActive());
+    ListView* rzListView = Control<ListView>(m_window, "_RzListView");
+    QCOMPARE(rzListView->selectedRows(), QList<int>{0});
     tick(1);
     QVERIFY(RowText(m_window, 0, PassengerRow::Monitor).endsWith(QStringLiteral("] 等待拨1(4s):1")));
-    QCOMPARE(m_window->Monitor_->toPlainText(), RowText(m_window, 0, PassengerRow::Monitor));
+    QCOMPARE(Control<QPlainTextEdit>(m_window, "_Monitor")->toPlainText(), RowText(m_window, 0, PassengerRow::Monitor));
     tick(5);
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), QStringLiteral("正在拨 1 "));
     // The send was answered, but the next step's ticks wait for the key to have sounded.
-    QVERIFY(!m_window->Timer_->isActive());
-    QCOMPARE(Tag(m_window->Timer_), 0);
+    QVERIFY(!timer->isActive());
+    QCOMPARE(Tag(timer), 0);
     box().advanceLineClock(ToneMs - 1);
     QTest::qWait(20);
-    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(!timer->isActive());
     QVERIFY(keysSound());
     tick(3);
-    QVERIFY(m_window->Monitor_->toPlainText().contains(QStringLiteral("] 拨身份证号:") + CardA + QStringLiteral("#")));
-    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(Control<QPlainTextEdit>(m_window, "_Monitor")
+                ->toPlainText()
+                .contains(QStringLiteral("] 拨身份证号:") + CardA + QStringLiteral("#")));
+    QVERIFY(!timer->isActive());
     QVERIFY(keysSound());
     tick(2);
     QVERIFY(RowText(m_window, 0, PassengerRow::Monitor).endsWith(QStringLiteral("] 等待拨1(1s)::2")));
     tick(1);
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), QStringLiteral("完成拨号"));
-    QCOMPARE(m_window->RzListView_->selectedRows(), (QList<int>{0, 1}));
+    QCOMPARE(rzListView->selectedRows(), (QList<int>{0, 1}));
     // The next passenger's six ticks start once the closing "1" has sounded.
-    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(!timer->isActive());
     QVERIFY(keysSound());
     QVERIFY(passenger());
-    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(!timer->isActive());
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), QStringLiteral("完成拨号"));
     QCOMPARE(RowText(m_window, 1, PassengerRow::Monitor), QStringLiteral("完成拨号,并开始录音中..."));
     QVERIFY(RowText(m_window, 2, PassengerRow::Monitor).isEmpty());
-    const QStringList monitor = m_window->Monitor_->toPlainText().split(QLatin1Char('\n'));
+    const QStringList monitor = Control<QPlainTextEdit>(m_window, "_Monitor")->toPlainText().split(QLatin1Char('\n'));
     QVERIFY(monitor.last().endsWith(QStringLiteral("] 完成拨号,并开始录音中...")));
     QVERIFY(monitor.at(monitor.size() - 2).endsWith(QStringLiteral("] 开始录音...")));
     QVERIFY(monitor.at(monitor.size() - 3).endsWith(QStringLiteral("] 完成身份证号拨号")));
@@ -239,23 +246,24 @@ void TestBatch::twoPassengersOnTheLine()
     QCOMPARE(DecodeDtmf(ReadWav(RecordTmpFile).samples), QByteArray("1"));
 
     // The line announces the order: both passengers are booked and the call is named after it.
-    m_window->InputOrderID_->setText(QStringLiteral(" E123456 "));
-    m_window->ComfirmOrderID_->click();
+    QLineEdit* inputOrderID = Control<QLineEdit>(m_window, "_InputOrderID");
+    inputOrderID->setText(QStringLiteral(" E123456 "));
+    Control<QToolButton>(m_window, "_ComfirmOrderID")->click();
     QCOMPARE(m_folder->number(QStringLiteral("select count(*) from _Customer where status=2 and OrderID='E123456'")),
              2);
     QCOMPARE(m_folder->number(QStringLiteral("select count(*) from _Customer where status=2")), 2);
-    QCOMPARE(ListTexts(m_window->RzListView_, -1), (QStringList{"已订票", "已订票", "未处理"}));
-    QCOMPARE(ListTexts(m_window->RzListView_, PassengerRow::Order), (QStringList{"E123456", "E123456", ""}));
-    QVERIFY(!m_window->RzListView_->item(0).checked && !m_window->RzListView_->item(1).checked);
-    QVERIFY(m_window->RzListView_->selectedRows().isEmpty());
+    QCOMPARE(ListTexts(rzListView, -1), (QStringList{"已订票", "已订票", "未处理"}));
+    QCOMPARE(ListTexts(rzListView, PassengerRow::Order), (QStringList{"E123456", "E123456", ""}));
+    QVERIFY(!rzListView->item(0).checked && !rzListView->item(1).checked);
+    QVERIFY(rzListView->selectedRows().isEmpty());
     QVERIFY(QFile::exists(RecordPath + QStringLiteral("E123456.wav")));
     QVERIFY(!QFile::exists(RecordTmpFile));
-    QVERIFY(m_window->InputOrderID_->text().isEmpty());
-    QVERIFY(m_window->ShowDigit_->toPlainText().isEmpty());
+    QVERIFY(inputOrderID->text().isEmpty());
+    QVERIFY(Control<QPlainTextEdit>(m_window, "_ShowDigit")->toPlainText().isEmpty());
     // Monitor texts and marks stay as they were until the list is loaded again.
     QCOMPARE(RowText(m_window, 1, PassengerRow::Monitor), QStringLiteral("完成拨号,并开始录音中..."));
     m_window->R2Click();
-    QCOMPARE(ListTexts(m_window->RzListView_, PassengerRow::Mark), (QStringList{"有", "有", "无"}));
+    QCOMPARE(ListTexts(rzListView, PassengerRow::Mark), (QStringList{"有", "有", "无"}));
 }
 
 void TestBatch::nothingToDial_data()
@@ -269,30 +277,33 @@ void TestBatch::nothingToDial()
 {
     QFETCH(bool, checkFirst);
     QVERIFY(startWithPassengers({{QStringLiteral("A"), QString()}, {QStringLiteral("B"), CardB}}));
-    m_window->RzListView_->model()->setChecked(0, checkFirst);
-    m_window->RzListView_->model()->setChecked(1, checkFirst);
-    m_window->RzToolButton4->click();
+    ListView* rzListView = Control<ListView>(m_window, "_RzListView");
+    rzListView->model()->setChecked(0, checkFirst);
+    rzListView->model()->setChecked(1, checkFirst);
+    Control<QToolButton>(m_window, "RzToolButton4")->click();
     QCOMPARE(m_folder->dialogs().messages().size(), 1);
     QCOMPARE(m_folder->dialogs().messages().at(0).text, QStringLiteral("请勾选要拨号的乘客"));
     QCOMPARE(m_folder->dialogs().messages().at(0).icon, MsgIcon::Warning);
-    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(!Control<QTimer>(m_window, "_Timer")->isActive());
 }
 
 void TestBatch::withoutRecording()
 {
     QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}}));
-    m_window->RzListView_->model()->setChecked(1, false);
-    m_window->chkRecord_->setChecked(false);
-    m_window->RzToolButton4->click();
+    Control<ListView>(m_window, "_RzListView")->model()->setChecked(1, false);
+    Control<QCheckBox>(m_window, "_chkRecord")->setChecked(false);
+    QToolButton* rzToolButton4 = Control<QToolButton>(m_window, "RzToolButton4");
+    rzToolButton4->click();
     QVERIFY(passenger());
     QVERIFY(unlocked());
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), QStringLiteral("完成拨号"));
-    QVERIFY(m_window->Monitor_->toPlainText().endsWith(QStringLiteral("] 完成身份证号拨号")));
+    QVERIFY(
+        Control<QPlainTextEdit>(m_window, "_Monitor")->toPlainText().endsWith(QStringLiteral("] 完成身份证号拨号")));
     QCOMPARE(box().callCount(UboxOperation::RecordFile), 0);
     // A new start dials every checked passenger again.
-    m_window->RzToolButton4->click();
+    rzToolButton4->click();
     QVERIFY(RowText(m_window, 0, PassengerRow::Monitor).isEmpty());
-    QVERIFY(m_window->Timer_->isActive());
+    QVERIFY(Control<QTimer>(m_window, "_Timer")->isActive());
 }
 
 void TestBatch::failedSendStopsTheBatch_data()
@@ -323,13 +334,13 @@ void TestBatch::failedSendStopsTheBatch()
     QFETCH(int, code);
     QFETCH(QString, rowText);
     QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}}));
-    m_window->RzToolButton4->click();
+    Control<QToolButton>(m_window, "RzToolButton4")->click();
     QVERIFY(runUpToTheSend(step));
     box().failOperation(UboxOperation::SendDtmf, code);
     tick(1);
     QVERIFY(unlocked());
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), rowText);
-    QVERIFY(m_window->Monitor_->toPlainText().endsWith(QStringLiteral("] ") + rowText));
+    QVERIFY(Control<QPlainTextEdit>(m_window, "_Monitor")->toPlainText().endsWith(QStringLiteral("] ") + rowText));
     QVERIFY(RowText(m_window, 1, PassengerRow::Monitor).isEmpty());
     const QList<ScriptedDialogs::Request> boxes = m_folder->dialogs().messages();
     QCOMPARE(boxes.size(), 1);
@@ -360,27 +371,27 @@ void TestBatch::lineEventStopsTheBatch()
     QFETCH(bool, whileSounding);
     QFETCH(QString, text);
     QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}}));
-    m_window->RzToolButton4->click();
+    Control<QToolButton>(m_window, "RzToolButton4")->click();
     QVERIFY(runUpToTheSend(1));
     if (whileSounding)
         tick(1);
     box().reportEvent(event);
     QTRY_VERIFY(unlocked());
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), text);
-    QVERIFY(m_window->Monitor_->toPlainText().endsWith(QStringLiteral("] ") + text));
+    QVERIFY(Control<QPlainTextEdit>(m_window, "_Monitor")->toPlainText().endsWith(QStringLiteral("] ") + text));
     QVERIFY(m_folder->dialogs().messages().isEmpty());
     // Nothing more goes into the dead line, even once the keys cut short have sounded.
     const int sends = box().callCount(UboxOperation::SendDtmf);
     box().advanceLineClockPastTones();
     QTest::qWait(20);
-    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(!Control<QTimer>(m_window, "_Timer")->isActive());
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), sends);
 }
 
 void TestBatch::keysThatNeverSoundStopTheBatch()
 {
     QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}}));
-    m_window->RzToolButton4->click();
+    Control<QToolButton>(m_window, "RzToolButton4")->click();
     QVERIFY(runUpToTheSend(1));
     tick(1);
     // The number was answered but its end never comes (the line's clock stands still): the batch
@@ -388,36 +399,42 @@ void TestBatch::keysThatNeverSoundStopTheBatch()
     auto* deadline = m_window->findChild<QTimer*>(QStringLiteral("keysDeadline"));
     QVERIFY(deadline && deadline->isActive());
     QCOMPARE(deadline->interval(), KeysSoundDeadlineMs(CardA + QStringLiteral("#"), 2 * ToneMs));
-    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(!Control<QTimer>(m_window, "_Timer")->isActive());
     deadline->start(0);
     QTRY_VERIFY(unlocked());
     const QString text = QStringLiteral("拨号未完成,批量拨号已停止");
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), text);
-    QVERIFY(m_window->Monitor_->toPlainText().endsWith(QStringLiteral("] ") + text));
+    QVERIFY(Control<QPlainTextEdit>(m_window, "_Monitor")->toPlainText().endsWith(QStringLiteral("] ") + text));
 }
 
 void TestBatch::listStaysPutWhileTheBatchRuns()
 {
     QVERIFY(startWithPassengers(
         {{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}, {QStringLiteral("C"), CardA}}));
-    const QList<QWidget*> controls{m_window->Grouplist_,    m_window->Status_,       m_window->Keyword_,
-                                   m_window->SourceSearch_, m_window->ImportDetail_, m_window->AccountAdmin_};
+    QComboBox* grouplist = Control<QComboBox>(m_window, "_Grouplist");
+    const QList<QWidget*> controls{grouplist,
+                                   Control<QComboBox>(m_window, "_Status"),
+                                   Control<QLineEdit>(m_window, "_Keyword"),
+                                   Control<QPushButton>(m_window, "_SourceSearch"),
+                                   Control<QToolButton>(m_window, "_ImportDetail"),
+                                   Control<QToolButton>(m_window, "_AccountAdmin")};
     const QStringList items{"N11", "N12", "N2", "R2", "NSetStatus0", "NSetStatus1", "NSetStatus2", "NSetStatus3"};
-    m_window->RzListView_->model()->setChecked(1, false);
-    m_window->RzToolButton4->click();
+    ListView* rzListView = Control<ListView>(m_window, "_RzListView");
+    rzListView->model()->setChecked(1, false);
+    Control<QToolButton>(m_window, "RzToolButton4")->click();
     for (QWidget* control : controls)
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
     for (const QString& name : items)
         QVERIFY2(!m_window->MenuItem(name)->isEnabled(), qPrintable(name));
     // Check marks stay free: a passenger checked during the batch is dialed in turn.
-    m_window->RzListView_->model()->setChecked(2, true);
+    rzListView->model()->setChecked(2, true);
     QVERIFY(passenger());
-    QCOMPARE(m_window->RzListView_->selectedRows(), (QList<int>{0, 2}));
+    QCOMPARE(rzListView->selectedRows(), (QList<int>{0, 2}));
     // Still locked while the closing key sounds and the next passenger waits.
-    QVERIFY(!m_window->Grouplist_->isEnabled());
+    QVERIFY(!grouplist->isEnabled());
     QVERIFY(keysSound());
     QVERIFY(passenger());
-    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(!Control<QTimer>(m_window, "_Timer")->isActive());
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), QStringLiteral("完成拨号"));
     for (QWidget* control : controls)
         QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
@@ -437,7 +454,7 @@ void TestBatch::closingDuringTheBatch()
     QFETCH(bool, whileSounding);
     QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}}));
     const int closes = box().callCount(UboxOperation::Close);
-    m_window->RzToolButton4->click();
+    Control<QToolButton>(m_window, "RzToolButton4")->click();
     tick(6);
     if (!whileSounding) {
         QVERIFY(keysSound());
@@ -445,11 +462,12 @@ void TestBatch::closingDuringTheBatch()
     }
     const int sends = box().callCount(UboxOperation::SendDtmf);
     m_window->close();
-    QVERIFY(!m_window->Timer_->isActive());
+    QTimer* timer = Control<QTimer>(m_window, "_Timer");
+    QVERIFY(!timer->isActive());
     QVERIFY(!m_window->findChild<QTimer*>(QStringLiteral("keysDeadline"))->isActive());
     QCOMPARE(box().callCount(UboxOperation::Close), closes + 1);
     QTest::qWait(20);
-    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(!timer->isActive());
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), sends);
     QVERIFY(m_folder->dialogs().messages().isEmpty());
 }
@@ -463,25 +481,26 @@ void TestBatch::closingTheBoxStopsTheBatch()
 {
     QFETCH(bool, whileSounding);
     QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}}));
-    m_window->RzToolButton4->click();
+    Control<QToolButton>(m_window, "RzToolButton4")->click();
     QVERIFY(runUpToTheSend(1));
     if (whileSounding)
         tick(1);
-    m_window->Connect_->click();
+    QToolButton* connect = Control<QToolButton>(m_window, "_Connect");
+    connect->click();
     // At once, with its own reason, and every locked command back.
     const QString text = QStringLiteral("语音盒已关闭,批量拨号已停止");
     QVERIFY(unlocked());
     QVERIFY(!m_window->findChild<QTimer*>(QStringLiteral("keysDeadline"))->isActive());
     QCOMPARE(RowText(m_window, 0, PassengerRow::Monitor), text);
-    QVERIFY(m_window->Monitor_->toPlainText().endsWith(QStringLiteral("] ") + text));
-    QCOMPARE(m_window->Connect_->text(), QStringLiteral("打开语音盒通讯"));
+    QVERIFY(Control<QPlainTextEdit>(m_window, "_Monitor")->toPlainText().endsWith(QStringLiteral("] ") + text));
+    QCOMPARE(connect->text(), QStringLiteral("打开语音盒通讯"));
     const auto messages = m_folder->dialogs().messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.at(0).text, QStringLiteral("成功关闭语音盒通讯."));
     const int sends = box().callCount(UboxOperation::SendDtmf);
     box().advanceLineClockPastTones();
     QTest::qWait(20);
-    QVERIFY(!m_window->Timer_->isActive());
+    QVERIFY(!Control<QTimer>(m_window, "_Timer")->isActive());
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), sends);
 }
 
@@ -495,9 +514,10 @@ void TestBatch::confirmWhenTheRecordingExists()
     QFile tmp(RecordTmpFile);
     QVERIFY(tmp.open(QIODevice::WriteOnly) && tmp.write("this call") == 9);
     tmp.close();
-    m_window->InputOrderID_->setText(QStringLiteral("E1"));
+    QLineEdit* inputOrderID = Control<QLineEdit>(m_window, "_InputOrderID");
+    inputOrderID->setText(QStringLiteral("E1"));
     QChar enter(QLatin1Char('\r'));
-    m_window->InputOrderIDKeyPress_(m_window->InputOrderID_, enter);
+    m_window->InputOrderIDKeyPress_(inputOrderID, enter);
     QCOMPARE(enter, QLatin1Char('\r'));  // not swallowed
     QCOMPARE(m_folder->number(QStringLiteral("select count(*) from _Customer where OrderID='E1'")), 2);
     // The earlier recording stays; this call's goes beside it under a free name, and the user is told.
@@ -520,36 +540,41 @@ void TestBatch::noToTheReplaceQuestionPutsRowsBack()
     QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA},
                                  {QStringLiteral("B"), CardB, QStringLiteral("E9"), 2},
                                  {QStringLiteral("C"), CardA, QStringLiteral("E8"), 2}}));
-    m_window->RzListView_->model()->setChecked(2, true);
-    m_window->RzListView_->setSelected(0, true);
+    ListView* rzListView = Control<ListView>(m_window, "_RzListView");
+    rzListView->model()->setChecked(2, true);
+    rzListView->setSelected(0, true);
+    QLineEdit* inputOrderID = Control<QLineEdit>(m_window, "_InputOrderID");
     m_folder->dialogs().queueAnswer(MsgAnswer::Yes);  // B
     m_folder->dialogs().queueAnswer(MsgAnswer::No);   // C
-    m_window->InputOrderID_->setText(QStringLiteral("E1"));
-    m_window->ComfirmOrderID_->click();
+    inputOrderID->setText(QStringLiteral("E1"));
+    Control<QToolButton>(m_window, "_ComfirmOrderID")->click();
     const QList<ScriptedDialogs::Request> boxes = m_folder->dialogs().messages();
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes.at(0).text, QStringLiteral("乘客: B 已有订单号,是否要替换?"));
     QCOMPARE(boxes.at(1).text, QStringLiteral("乘客: C 已有订单号,是否要替换?"));
     // Nothing stored, and the list shows what is stored, checks and selection included.
     QCOMPARE(m_folder->number(QStringLiteral("select count(*) from _Customer where OrderID='E1'")), 0);
-    QCOMPARE(ListTexts(m_window->RzListView_, -1), (QStringList{"未处理", "已订票", "已订票"}));
-    QCOMPARE(ListTexts(m_window->RzListView_, PassengerRow::Order), (QStringList{"", "E9", "E8"}));
+    QCOMPARE(ListTexts(rzListView, -1), (QStringList{"未处理", "已订票", "已订票"}));
+    QCOMPARE(ListTexts(rzListView, PassengerRow::Order), (QStringList{"", "E9", "E8"}));
     for (int row = 0; row < 3; ++row)
-        QVERIFY(m_window->RzListView_->item(row).checked);
-    QCOMPARE(m_window->RzListView_->selectedRows(), QList<int>{0});
-    QCOMPARE(m_window->InputOrderID_->text(), QStringLiteral("E1"));
+        QVERIFY(rzListView->item(row).checked);
+    QCOMPARE(rzListView->selectedRows(), QList<int>{0});
+    QCOMPARE(inputOrderID->text(), QStringLiteral("E1"));
     QCOMPARE(box().callCount(UboxOperation::StopRecord), 0);
 }
 
 void TestBatch::confirmRefusals()
 {
     QVERIFY(startWithPassengers({{QStringLiteral("A"), CardA}, {QStringLiteral("B"), CardB}}));
-    m_window->InputOrderID_->setText(QStringLiteral("   "));
-    m_window->ComfirmOrderID_->click();
-    m_window->RzListView_->model()->setChecked(0, false);
-    m_window->RzListView_->model()->setChecked(1, false);
-    m_window->InputOrderID_->setText(QStringLiteral("E1"));
-    m_window->ComfirmOrderID_->click();
+    QLineEdit* inputOrderID = Control<QLineEdit>(m_window, "_InputOrderID");
+    inputOrderID->setText(QStringLiteral("   "));
+    QToolButton* comfirmOrderID = Control<QToolButton>(m_window, "_ComfirmOrderID");
+    comfirmOrderID->click();
+    ListView* rzListView = Control<ListView>(m_window, "_RzListView");
+    rzListView->model()->setChecked(0, false);
+    rzListView->model()->setChecked(1, false);
+    inputOrderID->setText(QStringLiteral("E1"));
+    comfirmOrderID->click();
     const QList<ScriptedDialogs::Request> boxes = m_folder->dialogs().messages();
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes.at(0).text, QStringLiteral("请输入订单号."));

@@ -3,6 +3,7 @@
 // the line asks, the batch, the order number confirmed. The line and the kept recording are the judges.
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
 #include "passengers/PassengerRow.h"
@@ -67,10 +68,11 @@ void TestBookingRoad::aBookingFromStartToEnd()
     TfrmMain* main = folder.startMainWindow();
     QVERIFY(main);
     AddRoadTrip(folder, main);
-    QCOMPARE(main->RzListView_->count(), 2);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    QCOMPARE(rzListView->count(), 2);
 
     box.setManualClock(false);
-    main->Connect_->click();
+    Control<QToolButton>(main, "_Connect")->click();
     QVERIFY(UboxOpened);
     QTRY_COMPARE(UboxHandle, Handle);
 
@@ -78,18 +80,22 @@ void TestBookingRoad::aBookingFromStartToEnd()
     QTemporaryDir dir;
     const QString callStart = dir.filePath(QStringLiteral("call-start.wav"));
     QVERIFY(ubox_record_file(Handle, callStart.toUtf8().constData(), 0) >= 1);
-    main->CodeID_->setText(QStringLiteral("010"));
-    main->CodeIDExit_(main->CodeID_);
-    QCOMPARE(main->CALLNUMBER_->text(), QStringLiteral("直拨010-95105105"));
-    main->CALLNUMBER_->click();
-    main->chkKeyPlaying->setChecked(true);
-    main->CustomerCountTxt_->setValue(5);
-    for (QToolButton* key : {main->TB0_, main->TB1_, main->TB2_, main->RzToolButton29, main->RzToolButton30}) {
+    QLineEdit* codeID = Control<QLineEdit>(main, "_CodeID");
+    codeID->setText(QStringLiteral("010"));
+    main->CodeIDExit_(codeID);
+    QToolButton* cALLNUMBER = Control<QToolButton>(main, "_CALLNUMBER");
+    QCOMPARE(cALLNUMBER->text(), QStringLiteral("直拨010-95105105"));
+    cALLNUMBER->click();
+    Control<QCheckBox>(main, "chkKeyPlaying")->setChecked(true);
+    Control<QSpinBox>(main, "_CustomerCountTxt")->setValue(5);
+    for (QToolButton* key :
+         {Control<QToolButton>(main, "_TB0"), Control<QToolButton>(main, "_TB1"), Control<QToolButton>(main, "_TB2"),
+          Control<QToolButton>(main, "RzToolButton29"), Control<QToolButton>(main, "RzToolButton30")}) {
         Delay(300);
         key->click();
     }
-    QCOMPARE(main->RzListView_->item(0).checked, true);
-    QCOMPARE(main->RzListView_->item(1).checked, true);
+    QCOMPARE(rzListView->item(0).checked, true);
+    QCOMPARE(rzListView->item(1).checked, true);
     QTRY_VERIFY_WITH_TIMEOUT(!box.isSounding(), 10000);  // the last keys sound out
     ubox_stop_record(Handle);
     QCOMPARE(DecodeDtmf(ReadWav(callStart).samples), QByteArray("01095105105"
@@ -101,19 +107,20 @@ void TestBookingRoad::aBookingFromStartToEnd()
 
     // The batch answers for both passengers on its own timer and then records the call. The whole of
     // it is listened to; the monitor is asked to repaint now and then.
-    PaintTimes painted(main->Monitor_->viewport());
+    PaintTimes painted(Control<QPlainTextEdit>(main, "_Monitor")->viewport());
     QTimer repaint;
-    connect(&repaint, &QTimer::timeout, main, [main] { main->Monitor_->viewport()->update(); });
+    connect(&repaint, &QTimer::timeout, main,
+            [main] { Control<QPlainTextEdit>(main, "_Monitor")->viewport()->update(); });
     repaint.start(250);
     box.startListening();
     const std::int64_t heardFrom = box.lineClockMs();
-    main->RzToolButton4->click();
+    Control<QToolButton>(main, "RzToolButton4")->click();
     const std::int64_t startMs = box.lineClockMs() - heardFrom;
-    QVERIFY(main->Timer_->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(main->RzListView_->item(1).subItem(PassengerRow::Monitor),
+    QVERIFY(Control<QTimer>(main, "_Timer")->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(rzListView->item(1).subItem(PassengerRow::Monitor),
                               QStringLiteral("完成拨号,并开始录音中..."), 60000);
-    QCOMPARE(main->RzListView_->item(0).subItem(PassengerRow::Monitor), QStringLiteral("完成拨号"));
-    QVERIFY(!main->Timer_->isActive());
+    QCOMPARE(rzListView->item(0).subItem(PassengerRow::Monitor), QStringLiteral("完成拨号"));
+    QVERIFY(!Control<QTimer>(main, "_Timer")->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!box.isSounding(), 5000);
     repaint.stop();
     const std::vector<std::int16_t> heard = box.stopListening();
@@ -153,12 +160,12 @@ void TestBookingRoad::aBookingFromStartToEnd()
     main->DialKeys.at(0)->click();
     Delay(300);
 
-    main->InputOrderID_->setText(QStringLiteral("E20261213"));
-    main->ComfirmOrderID_->click();
+    Control<QLineEdit>(main, "_InputOrderID")->setText(QStringLiteral("E20261213"));
+    Control<QToolButton>(main, "_ComfirmOrderID")->click();
     main->R2Click();
-    QCOMPARE(ListTexts(main->RzListView_, -1), (QStringList{"已订票", "已订票"}));
-    QCOMPARE(ListTexts(main->RzListView_, PassengerRow::Order), (QStringList{"E20261213", "E20261213"}));
-    QCOMPARE(ListTexts(main->RzListView_, PassengerRow::Mark), (QStringList{"有", "有"}));
+    QCOMPARE(ListTexts(rzListView, -1), (QStringList{"已订票", "已订票"}));
+    QCOMPARE(ListTexts(rzListView, PassengerRow::Order), (QStringList{"E20261213", "E20261213"}));
+    QCOMPARE(ListTexts(rzListView, PassengerRow::Mark), (QStringList{"有", "有"}));
     QCOMPARE(DecodeDtmf(ReadWav(RecordPath + QStringLiteral("E20261213.wav")).samples), QByteArray("1") + "1");
     QVERIFY(!QFile::exists(RecordTmpFile));
 }

@@ -2,6 +2,7 @@
 // recording is never lost or cut short without the user being told, and where it is.
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/FailingDevice.h"
 #include "common/FileContents.h"
 #include "common/Immutable.h"
@@ -74,7 +75,10 @@ private:
     void dialToTheEnd();
     // Confirms the order number; the passengers' rows as booked in the database.
     qint64 confirm(const QString& orderId);
-    QString monitorText(int row) const { return m_window->RzListView_->item(row).subItem(PassengerRow::Monitor); }
+    QString monitorText(int row) const
+    {
+        return Control<ListView>(m_window, "_RzListView")->item(row).subItem(PassengerRow::Monitor);
+    }
 
     std::unique_ptr<TestFolder> m_folder;
     TfrmMain* m_window = nullptr;
@@ -101,29 +105,29 @@ bool TestConfirmRecording::start()
     if (!m_window)
         return false;
     box().setToneTiming(60, 60);
-    m_window->Connect_->click();
+    Control<QToolButton>(m_window, "_Connect")->click();
     if (!UboxOpened || !QTest::qWaitFor([] { return UboxHandle == Handle; }))
         return false;
     m_folder->dialogs().clear();
-    m_window->RzListView_->model()->setChecked(0, true);
+    Control<ListView>(m_window, "_RzListView")->model()->setChecked(0, true);
     return true;
 }
 
 void TestConfirmRecording::dialToTheEnd()
 {
-    m_window->RzListView_->model()->setChecked(0, true);
-    m_window->RzToolButton4->click();
+    Control<ListView>(m_window, "_RzListView")->model()->setChecked(0, true);
+    Control<QToolButton>(m_window, "RzToolButton4")->click();
     for (int i = 0; i < 12; ++i) {
         box().advanceLineClock(1000);
-        m_window->TimerTimer_(m_window->Timer_);
+        m_window->TimerTimer_(Control<QTimer>(m_window, "_Timer"));
     }
 }
 
 qint64 TestConfirmRecording::confirm(const QString& orderId)
 {
-    m_window->RzListView_->model()->setChecked(0, true);
-    m_window->InputOrderID_->setText(orderId);
-    m_window->ComfirmOrderID_->click();
+    Control<ListView>(m_window, "_RzListView")->model()->setChecked(0, true);
+    Control<QLineEdit>(m_window, "_InputOrderID")->setText(orderId);
+    Control<QToolButton>(m_window, "_ComfirmOrderID")->click();
     return m_folder->number(QStringLiteral("select count(*) from _Customer where status=2 and OrderID='") + orderId +
                             QLatin1Char('\''));
 }
@@ -141,7 +145,7 @@ void TestConfirmRecording::callLeftFromBeforeIsKeptWhenTheBatchRecords()
     dialToTheEnd();
     const QString kept = RecordPath + QStringLiteral("未命名录音 2026-03-04 08.05.09.wav");
     QCOMPARE(FileContents(kept), QByteArray("a call never named"));
-    const QStringList monitor = m_window->Monitor_->toPlainText().split(QLatin1Char('\n'));
+    const QStringList monitor = Control<QPlainTextEdit>(m_window, "_Monitor")->toPlainText().split(QLatin1Char('\n'));
     QVERIFY(monitor.at(monitor.size() - 2).endsWith(QStringLiteral("] 上次未命名的录音已另存为: ") + kept));
     QVERIFY(monitor.last().endsWith(QStringLiteral("] 完成拨号,并开始录音中...")));
     QVERIFY(m_folder->dialogs().messages().isEmpty());
@@ -181,8 +185,9 @@ void TestConfirmRecording::renameRefused()
     const QStringList kept = QDir(RecordPath).entryList({QStringLiteral("未命名录音 *.wav")});
     QCOMPARE(kept.size(), 1);
     QCOMPARE(FileContents(RecordPath + kept.first()), QByteArray("this call"));
-    QVERIFY(m_window->Monitor_->toPlainText().contains(QStringLiteral("] 上次未命名的录音已另存为: ") + RecordPath +
-                                                       kept.first()));
+    QVERIFY(Control<QPlainTextEdit>(m_window, "_Monitor")
+                ->toPlainText()
+                .contains(QStringLiteral("] 上次未命名的录音已另存为: ") + RecordPath + kept.first()));
 }
 
 // The disk fills during the call and is freed before the confirmation: the booking is stored with
@@ -218,12 +223,13 @@ void TestConfirmRecording::confirmationEndsAManualRecording()
     QVERIFY(start());
     QTemporaryDir dir;
     m_folder->dialogs().queueFileName(dir.filePath(QStringLiteral("manual.wav")));
-    m_window->RecordVoice_->click();
-    QCOMPARE(Tag(m_window->RecordVoice_), 1);
+    QToolButton* recordVoice = Control<QToolButton>(m_window, "_RecordVoice");
+    recordVoice->click();
+    QCOMPARE(Tag(recordVoice), 1);
     QCOMPARE(confirm(QStringLiteral("E2")), 1);
     QVERIFY(!box().isRecording());
-    QCOMPARE(Tag(m_window->RecordVoice_), 0);
-    QCOMPARE(m_window->RecordVoice_->text(), QStringLiteral("录音"));
+    QCOMPARE(Tag(recordVoice), 0);
+    QCOMPARE(recordVoice->text(), QStringLiteral("录音"));
     QVERIFY(FileContents(dir.filePath(QStringLiteral("manual.wav"))).startsWith("RIFF"));
     QVERIFY(m_folder->dialogs().messages().isEmpty());
 }
@@ -234,10 +240,11 @@ void TestConfirmRecording::manualRecordingCutShort()
     box().setRecordingDevice([](const QString& path) { return FailingDevice::openDisk(WavHeaderBytes + 800, path); });
     QTemporaryDir dir;
     m_folder->dialogs().queueFileName(dir.filePath(QStringLiteral("manual.wav")));
-    m_window->RecordVoice_->click();
+    QToolButton* recordVoice = Control<QToolButton>(m_window, "_RecordVoice");
+    recordVoice->click();
     box().advanceLineClock(2000);
-    m_window->RecordVoice_->click();
-    QCOMPARE(Tag(m_window->RecordVoice_), 0);
+    recordVoice->click();
+    QCOMPARE(Tag(recordVoice), 0);
     const QList<ScriptedDialogs::Request> boxes = m_folder->dialogs().messages();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, IncompleteRecordingText(QStringLiteral("No space left on device")));
@@ -260,13 +267,14 @@ void TestConfirmRecording::orderNumberPastedWithControls()
     QVERIFY(start());
     dialToTheEnd();
     box().advanceLineClock(1000);
-    m_window->InputOrderID_->setText(typed);
-    m_window->ComfirmOrderID_->click();
+    Control<QLineEdit>(m_window, "_InputOrderID")->setText(typed);
+    Control<QToolButton>(m_window, "_ComfirmOrderID")->click();
     QCOMPARE(m_folder->number(QStringLiteral("select count(*) from _Customer where status=2 and OrderID='E9'")), 1);
-    QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Order), QStringLiteral("E9"));
+    ListView* rzListView = Control<ListView>(m_window, "_RzListView");
+    QCOMPARE(rzListView->item(0).subItem(PassengerRow::Order), QStringLiteral("E9"));
     QCOMPARE(QDir(RecordPath).entryList(QDir::Files), QStringList{QStringLiteral("E9.wav")});
     m_window->R2Click();
-    QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Mark), QStringLiteral("有"));
+    QCOMPARE(rzListView->item(0).subItem(PassengerRow::Mark), QStringLiteral("有"));
 }
 
 void TestConfirmRecording::killedAtTheRename_data()
@@ -308,9 +316,10 @@ void TestConfirmRecording::killedAtTheRename()
     QCOMPARE(m_folder->number(QStringLiteral("select count(*) from _Customer where status=2 and OrderID='E1'")), 1);
     QCOMPARE(FileContents(folder + QStringLiteral("E1.wav")), QByteArray("this call"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("E1.wav")});
-    QCOMPARE(m_window->RzListView_->item(0).subItem(PassengerRow::Mark), QStringLiteral("有"));
-    const bool told = m_window->Monitor_->toPlainText().contains(QStringLiteral("] 订单号 E1 的录音已更名为: ") +
-                                                                 folder + QStringLiteral("E1.wav"));
+    QCOMPARE(Control<ListView>(m_window, "_RzListView")->item(0).subItem(PassengerRow::Mark), QStringLiteral("有"));
+    const bool told = Control<QPlainTextEdit>(m_window, "_Monitor")
+                          ->toPlainText()
+                          .contains(QStringLiteral("] 订单号 E1 的录音已更名为: ") + folder + QStringLiteral("E1.wav"));
     QCOMPARE(told, when == QLatin1String("before"));
 }
 
@@ -342,9 +351,9 @@ int ConfirmInFolder(const QString& folder)
     TfrmMain* window = existing.startMainWindow();
     if (!window)
         return 2;
-    window->RzListView_->model()->setChecked(0, true);
-    window->InputOrderID_->setText(QStringLiteral("E1"));
-    window->ComfirmOrderID_->click();
+    Control<ListView>(window, "_RzListView")->model()->setChecked(0, true);
+    Control<QLineEdit>(window, "_InputOrderID")->setText(QStringLiteral("E1"));
+    Control<QToolButton>(window, "_ComfirmOrderID")->click();
     return 3;
 }
 }

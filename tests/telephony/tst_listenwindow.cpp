@@ -4,6 +4,7 @@
 // line falls back to fixed waits.
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/PracticeBooking.h"
 #include "common/PracticeTranscript.h"
 #include "common/TestFolder.h"
@@ -71,7 +72,7 @@ void TestListenWindow::init()
     m_window = m_folder->startMainWindow();
     QVERIFY(m_window);
     AddRoadTrip(*m_folder, m_window);
-    QCOMPARE(m_window->RzListView_->count(), 2);
+    QCOMPARE(Control<ListView>(m_window, "_RzListView")->count(), 2);
 }
 
 void TestListenWindow::cleanup()
@@ -85,17 +86,17 @@ void TestListenWindow::tripKeysPressedWhileTheLineRingsReachItAfterTheAnswer()
 {
     // The line's clock moves only as the test moves it.
     box().setPracticeLine(true);
-    m_window->Connect_->click();
+    Control<QToolButton>(m_window, "_Connect")->click();
     QTRY_COMPARE(UboxHandle, SimulatedUbox::DeviceHandle);
-    m_window->CALLNUMBER_->click();
+    Control<QToolButton>(m_window, "_CALLNUMBER")->click();
     box().advanceLineClockPastTones();
     box().advanceLineClock(500);
     QTRY_VERIFY(LineMessages(m_window).contains(QStringLiteral("线路: 对方振铃")));
 
-    m_window->chkKeyPlaying->setChecked(true);
+    Control<QCheckBox>(m_window, "chkKeyPlaying")->setChecked(true);
     m_window->DialKeys.at(0)->click();
-    m_window->CustomerCountTxt_->setValue(2);
-    m_window->TB0_->click();
+    Control<QSpinBox>(m_window, "_CustomerCountTxt")->setValue(2);
+    Control<QToolButton>(m_window, "_TB0")->click();
     QCOMPARE(MonitorMessages(m_window).count(QStringLiteral("等待接通…")), 2);
 
     // The answer sends them; the line takes them as its first two answers.
@@ -111,16 +112,17 @@ void TestListenWindow::aWaitForTheLineEndsWhenItHasFinished()
 {
     SetSetting(QStringLiteral("PracticeLine/Script"), QStringLiteral("strict"));
     QVERIFY(OpenPracticeBox(m_window, 4));
-    QCOMPARE(m_window->LineActivity_->text(), QStringLiteral("线路: 安静"));
-    m_window->CALLNUMBER_->click();
+    QLabel* lineActivity = Control<QLabel>(m_window, "LineActivity");
+    QCOMPARE(lineActivity->text(), QStringLiteral("线路: 安静"));
+    Control<QToolButton>(m_window, "_CALLNUMBER")->click();
     // A key pressed while the greeting is heard is marked; the strict line drops it.
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->LineActivity_->text() == QStringLiteral("线路: 说话"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(lineActivity->text() == QStringLiteral("线路: 说话"), 10000);
     m_window->DialKeys.at(1)->click();
     QVERIFY(MonitorMessages(m_window).contains(QStringLiteral("按键 2 (提示音期间)")));
 
     // The run waits until the greeting is over, then answers it.
-    m_window->ShowDigit_->setPlainText(QStringLiteral("{?12}1"));
-    m_window->Playing_->click();
+    Control<QPlainTextEdit>(m_window, "_ShowDigit")->setPlainText(QStringLiteral("{?12}1"));
+    Control<QToolButton>(m_window, "_Playing")->click();
     // The run's own lines, without the far end's.
     QStringList run = MonitorMessages(m_window);
     run.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("线路: ")); });
@@ -140,13 +142,13 @@ void TestListenWindow::withoutTheLinesAudioWaitsAreFixed()
     // A box on a telephone line that cannot hear it, on the wall clock.
     box().setOffersFarEndAudio(false);
     box().setManualClock(false);
-    m_window->Connect_->click();
+    Control<QToolButton>(m_window, "_Connect")->click();
     QTRY_COMPARE(UboxHandle, SimulatedUbox::DeviceHandle);
-    QCOMPARE(m_window->LineActivity_->text(), QStringLiteral("线路: 听不到"));
+    QCOMPARE(Control<QLabel>(m_window, "LineActivity")->text(), QStringLiteral("线路: 听不到"));
 
     box().startListening();
-    m_window->ShowDigit_->setPlainText(QStringLiteral("{?0.3}1"));
-    m_window->Playing_->click();
+    Control<QPlainTextEdit>(m_window, "_ShowDigit")->setPlainText(QStringLiteral("{?0.3}1"));
+    Control<QToolButton>(m_window, "_Playing")->click();
     const QStringList run = MonitorMessages(m_window);
     const qsizetype waited = run.indexOf(QStringLiteral("听不到线路,等待:0.3s"));
     QVERIFY(waited >= 0);
@@ -155,11 +157,12 @@ void TestListenWindow::withoutTheLinesAudioWaitsAreFixed()
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), 1);
 
     // The batch keeps the fixed ticks, and says why.
-    m_window->RzListView_->model()->setChecked(0, true);
-    m_window->RzToolButton4->click();
+    ListView* rzListView = Control<ListView>(m_window, "_RzListView");
+    rzListView->model()->setChecked(0, true);
+    Control<QToolButton>(m_window, "RzToolButton4")->click();
     QVERIFY(MonitorMessages(m_window).contains(QStringLiteral("批量拨号: 听不到线路,按固定时间拨号")));
     m_window->TimerTimer_();
-    QVERIFY(m_window->RzListView_->item(0).subItem(PassengerRow::Monitor).endsWith(QStringLiteral("] 等待拨1(4s):1")));
+    QVERIFY(rzListView->item(0).subItem(PassengerRow::Monitor).endsWith(QStringLiteral("] 等待拨1(4s):1")));
 }
 
 void TestListenWindow::aListeningBatchBooksOnTheStrictLine()
@@ -173,7 +176,8 @@ void TestListenWindow::aListeningBatchBooksOnTheStrictLine()
 
     // Each card once and in its place, the order number announced: the line booked both.
     const PracticeOutcome outcome = ReadPracticeOutcome();
-    const QStringList cards = ListTexts(m_window->RzListView_, PassengerRow::Card);
+    ListView* rzListView = Control<ListView>(m_window, "_RzListView");
+    const QStringList cards = ListTexts(rzListView, PassengerRow::Card);
     QCOMPARE(outcome.cards.size(), 2);
     QCOMPARE(outcome.bookedAsMeant(cards), 2);
     QVERIFY(!outcome.orderNumber.isEmpty());
@@ -182,11 +186,11 @@ void TestListenWindow::aListeningBatchBooksOnTheStrictLine()
     QVERIFY(!MonitorMessages(m_window)
                  .filter(QRegularExpression(QStringLiteral("^等待拨1\\(4s\\):\\d+ \\(听线路\\)$")))
                  .isEmpty());
-    QCOMPARE(m_window->RzListView_->item(1).subItem(PassengerRow::Monitor), QStringLiteral("完成拨号,并开始录音中..."));
+    QCOMPARE(rzListView->item(1).subItem(PassengerRow::Monitor), QStringLiteral("完成拨号,并开始录音中..."));
 
     // The user confirms the order number the line announced.
-    m_window->InputOrderID_->setText(outcome.orderNumber);
-    m_window->ComfirmOrderID_->click();
+    Control<QLineEdit>(m_window, "_InputOrderID")->setText(outcome.orderNumber);
+    Control<QToolButton>(m_window, "_ComfirmOrderID")->click();
     QVERIFY(m_folder->dialogs().messages().last().text.contains(outcome.orderNumber));
 }
 

@@ -7,6 +7,7 @@
 // times as fast.
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/LineAudio.h"
 #include "common/PracticeBooking.h"
 #include "common/PracticeTranscript.h"
@@ -89,17 +90,19 @@ void TestPracticeRoad::walk(TestFolder& folder, TfrmMain*& main, const QString& 
         settings.setValue(QStringLiteral("PracticeLine/Script"), script);
     }
     AddRoadTrip(folder, main);
-    QCOMPARE(main->RzListView_->count(), 2);
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    QCOMPARE(rzListView->count(), 2);
 
     // The fixture's box answers nobody; this road is practised on the line the program calls.
     QVERIFY(OpenPracticeBox(main, pace));
     QVERIFY(UboxOpened);
-    main->CodeID_->setText(QStringLiteral("010"));
-    main->CodeIDExit_(main->CodeID_);
+    QLineEdit* codeID = Control<QLineEdit>(main, "_CodeID");
+    codeID->setText(QStringLiteral("010"));
+    main->CodeIDExit_(codeID);
     QVERIFY(KeyInTripAndStartBatch(main, 5, pace));
     // The timer rests while each send sounds (its ticks start at the end of the keys), so the batch's
     // end is its last row's text.
-    QTRY_COMPARE_WITH_TIMEOUT(main->RzListView_->item(1).subItem(PassengerRow::Monitor),
+    QTRY_COMPARE_WITH_TIMEOUT(rzListView->item(1).subItem(PassengerRow::Monitor),
                               QStringLiteral("完成拨号,并开始录音中..."), 90000 / pace);
     QTRY_VERIFY_WITH_TIMEOUT(Find(PracticeTranscript(), QStringLiteral("挂机")) >= 0, 90000 / pace);
 }
@@ -134,16 +137,18 @@ void TestPracticeRoad::theDefaultLineBooksNobody()
     QVERIFY(order >= 0);
     const QString orderNumber = lines.at(order).text.section(QLatin1Char(' '), 1);
     QVERIFY(lines.at(order + 1).text.contains(orderNumber + QStringLiteral(",再说一遍,订单号") + orderNumber));
-    QVERIFY(main->Debug_->toPlainText().contains(QStringLiteral("您的订单号是") + orderNumber));
+    QVERIFY(
+        Control<QPlainTextEdit>(main, "_Debug")->toPlainText().contains(QStringLiteral("您的订单号是") + orderNumber));
     const QStringList stored = StoredPassengers();
-    main->InputOrderID_->setText(orderNumber);
-    main->ComfirmOrderID_->click();
+    Control<QLineEdit>(main, "_InputOrderID")->setText(orderNumber);
+    Control<QToolButton>(main, "_ComfirmOrderID")->click();
     QCOMPARE(StoredPassengers(), stored);
     QCOMPARE(stored, (QStringList{"甲 0 ", "乙 0 "}));
     QVERIFY(folder.dialogs().messages().last().text.contains(QStringLiteral("没有订票")));
     main->R2Click();
-    QCOMPARE(ListTexts(main->RzListView_, -1), (QStringList{"未处理", "未处理"}));
-    QCOMPARE(ListTexts(main->RzListView_, PassengerRow::Order), (QStringList{"", ""}));
+    ListView* rzListView = Control<ListView>(main, "_RzListView");
+    QCOMPARE(ListTexts(rzListView, -1), (QStringList{"未处理", "未处理"}));
+    QCOMPARE(ListTexts(rzListView, PassengerRow::Order), (QStringList{"", ""}));
 
     // The kept recording, laid beside the transcript, holds the line's voice where it announced the
     // order number, and ends where the line hung up.

@@ -4,6 +4,7 @@
 // and an order number confirmed after a practice call books nobody.
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/LineAudio.h"
 #include "common/PracticeTranscript.h"
 #include "common/TestFolder.h"
@@ -91,13 +92,13 @@ void TestPracticeWindow::cleanup()
 
 bool TestPracticeWindow::open()
 {
-    m_window->Connect_->click();
+    Control<QToolButton>(m_window, "_Connect")->click();
     return UboxOpened && QTest::qWaitFor([] { return UboxHandle == SimulatedUbox::DeviceHandle; });
 }
 
 void TestPracticeWindow::callAndWaitForTheAnswer()
 {
-    m_window->CALLNUMBER_->click();
+    Control<QToolButton>(m_window, "_CALLNUMBER")->click();
     QVERIFY(runUntil(QStringLiteral("线路: 对方接听")));
 }
 
@@ -129,22 +130,22 @@ void TestPracticeWindow::aPracticeSaysSoWhereTheUserLooks()
 {
     QFETCH(bool, practice);
     box().setPracticeLine(practice);
-    m_window->RzToolButton5->click();
+    Control<QToolButton>(m_window, "RzToolButton5")->click();
     QVERIFY(open());
     const ScriptedDialogs::Request shown = m_folder->dialogs().messages().value(0);
     QCOMPARE(shown.icon, MsgIcon::Information);
     if (!practice) {
         QCOMPARE(shown.text, QStringLiteral("成功打开语音盒通讯."));
-        QCOMPARE(m_window->StatusTips_->text(), QString());
+        QCOMPARE(Control<QLabel>(m_window, "_StatusTips")->text(), QString());
         QCOMPARE(MonitorMessages(m_window), QStringList());
         return;
     }
     QCOMPARE(shown.text, PracticeOpenMessage({}));
     QVERIFY(shown.text.startsWith(QStringLiteral("成功打开语音盒通讯.\r\n模拟语音盒(练习线路)")));
-    QCOMPARE(m_window->StatusTips_->text(), QStringLiteral("模拟语音盒(练习线路)"));
+    QCOMPARE(Control<QLabel>(m_window, "_StatusTips")->text(), QStringLiteral("模拟语音盒(练习线路)"));
     QVERIFY(MonitorMessages(m_window).value(0).contains(QStringLiteral("模拟语音盒(练习线路)")));
-    m_window->Connect_->click();
-    QCOMPARE(m_window->StatusTips_->text(), QString());
+    Control<QToolButton>(m_window, "_Connect")->click();
+    QCOMPARE(Control<QLabel>(m_window, "_StatusTips")->text(), QString());
 }
 
 void TestPracticeWindow::theMonitorFollowsTheCall()
@@ -154,8 +155,8 @@ void TestPracticeWindow::theMonitorFollowsTheCall()
         settings.setValue(QStringLiteral("PracticeLine/Script"), QStringLiteral("strict"));
     }
     QVERIFY(open());
-    m_window->RzToolButton5->click();
-    m_window->CALLNUMBER_->click();
+    Control<QToolButton>(m_window, "RzToolButton5")->click();
+    Control<QToolButton>(m_window, "_CALLNUMBER")->click();
     QVERIFY(runUntil(QStringLiteral("线路: 对方振铃")));
     m_window->MenuItem(QStringLiteral("N31"))->trigger();
     // A key pressed while the line rings, which waits for the answer, and one while the strict line
@@ -185,18 +186,19 @@ void TestPracticeWindow::aRecordingEndsWithTheCall()
     QTemporaryDir dir;
     const QString first = dir.filePath(QStringLiteral("通话.wav"));
     m_folder->dialogs().queueFileName(first);
-    m_window->RecordVoice_->click();
-    QCOMPARE(m_window->RecordVoice_->text(), QStringLiteral("停止"));
+    QToolButton* recordVoice = Control<QToolButton>(m_window, "_RecordVoice");
+    recordVoice->click();
+    QCOMPARE(recordVoice->text(), QStringLiteral("停止"));
     // Three wrong answers: the line says goodbye and hangs up.
     for (int i = 0; i < 3; ++i) {
         QVERIFY(runUntil(QStringLiteral("线路: 等待按键")));
-        m_window->RzToolButton5->click();
+        Control<QToolButton>(m_window, "RzToolButton5")->click();
         m_window->DialKeys.at(8)->click();
     }
     QVERIFY(runUntil(QStringLiteral("线路: 输入错误次数过多,再见")));
     box().advanceLineClock(10000);
-    QTRY_COMPARE(m_window->RecordVoice_->text(), QStringLiteral("录音"));
-    QCOMPARE(Tag(m_window->RecordVoice_), 0);
+    QTRY_COMPARE(recordVoice->text(), QStringLiteral("录音"));
+    QCOMPARE(Tag(recordVoice), 0);
     QVERIFY(!box().isRecording());
     // The file holds the goodbye to its end and nothing after it.
     const Wav heard = ReadWav(first);
@@ -208,8 +210,8 @@ void TestPracticeWindow::aRecordingEndsWithTheCall()
     // The box is free: the next recording starts.
     const QString second = dir.filePath(QStringLiteral("第二段.wav"));
     m_folder->dialogs().queueFileName(second);
-    m_window->RecordVoice_->click();
-    QCOMPARE(m_window->RecordVoice_->text(), QStringLiteral("停止"));
+    recordVoice->click();
+    QCOMPARE(recordVoice->text(), QStringLiteral("停止"));
     QVERIFY(box().isRecording());
     for (const ScriptedDialogs::Request& shown : m_folder->dialogs().messages())
         QVERIFY2(shown.icon != MsgIcon::Error, qPrintable(shown.text));
@@ -231,12 +233,13 @@ void TestPracticeWindow::aDamagedVoiceLeavesTheLineSilentNotDown()
     // The line answers, without a voice, and the program goes on.
     const QString recording = m_folder->filePath(QStringLiteral("silent.wav"));
     m_folder->dialogs().queueFileName(recording);
-    m_window->RecordVoice_->click();
+    QToolButton* recordVoice = Control<QToolButton>(m_window, "_RecordVoice");
+    recordVoice->click();
     callAndWaitForTheAnswer();
     QVERIFY(runUntil(QStringLiteral("线路: 等待按键")));
     const QStringList heard = MonitorMessages(m_window).filter(QRegularExpression(QStringLiteral("^线路: ")));
     QVERIFY2(heard.filter(QStringLiteral("线路: 练习线路没有声音: ")).size() == 1, qPrintable(heard.join(u'\n')));
-    m_window->RecordVoice_->click();
+    recordVoice->click();
     const Wav wav = ReadWav(recording);
     const qint64 ms = qint64(wav.samples.size()) / LineSamplesPerMs;
     QVERIFY(ms > 8000);
@@ -252,7 +255,7 @@ void TestPracticeWindow::aPracticeOrderBooksNobody()
     QCOMPARE(ubox_record_file(UboxHandle, RecordTmpFile.toUtf8().constData(), 0), 1);
     for (int i = 0; i < 3; ++i) {
         QVERIFY(runUntil(QStringLiteral("线路: 等待按键")));
-        m_window->RzToolButton5->click();
+        Control<QToolButton>(m_window, "RzToolButton5")->click();
         m_window->DialKeys.at(8)->click();
     }
     box().advanceLineClock(20000);
@@ -260,14 +263,16 @@ void TestPracticeWindow::aPracticeOrderBooksNobody()
 
     m_window->N14Click();  // every row checked
     m_folder->dialogs().clear();
-    m_window->InputOrderID_->setText(QStringLiteral("K123456789"));
-    m_window->ComfirmOrderID_->click();
+    QLineEdit* inputOrderID = Control<QLineEdit>(m_window, "_InputOrderID");
+    inputOrderID->setText(QStringLiteral("K123456789"));
+    Control<QToolButton>(m_window, "_ComfirmOrderID")->click();
 
     // Nobody is booked, in the database or the list, and the user is told why.
     QCOMPARE(StoredPassengers(), before);
-    QCOMPARE(ListTexts(m_window->RzListView_, -1), (QStringList{"未处理", "挂起"}));
-    QCOMPARE(ListTexts(m_window->RzListView_, PassengerRow::Order), (QStringList{"", "E100000001"}));
-    QCOMPARE(ListTexts(m_window->RzListView_, PassengerRow::Monitor),
+    ListView* rzListView = Control<ListView>(m_window, "_RzListView");
+    QCOMPARE(ListTexts(rzListView, -1), (QStringList{"未处理", "挂起"}));
+    QCOMPARE(ListTexts(rzListView, PassengerRow::Order), (QStringList{"", "E100000001"}));
+    QCOMPARE(ListTexts(rzListView, PassengerRow::Monitor),
              (QStringList{"练习订单 K123456789,未订票", "练习订单 K123456789,未订票"}));
     const QList<ScriptedDialogs::Request> shown = m_folder->dialogs().messages();
     QCOMPARE(shown.size(), 1);  // no question about replacing an order number either
@@ -279,7 +284,7 @@ void TestPracticeWindow::aPracticeOrderBooksNobody()
     QVERIFY(ReadWav(kept).samples.size() > 0);
     QVERIFY(!QFile::exists(RecordTmpFile));
     QVERIFY(!QFile::exists(RecordPath + QStringLiteral("K123456789.wav")));
-    QVERIFY(m_window->InputOrderID_->text().isEmpty());
+    QVERIFY(inputOrderID->text().isEmpty());
 }
 
 QTEST_MAIN(TestPracticeWindow)

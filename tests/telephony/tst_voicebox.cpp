@@ -3,6 +3,7 @@
 // simulated box put on it is decoded as a switch would.
 #include "app/Startup.h"
 #include "app/pMain.h"
+#include "common/Controls.h"
 #include "common/LineAudio.h"
 #include "common/TestFolder.h"
 #include "platform/ControlTag.h"
@@ -100,31 +101,33 @@ void TestVoiceBox::cleanup()
 
 bool TestVoiceBox::startAndOpen()
 {
-    m_window->Connect_->click();
+    Control<QToolButton>(m_window, "_Connect")->click();
     const bool found = UboxOpened && QTest::qWaitFor([] { return UboxHandle == Handle; });
     m_folder->dialogs().clear();
-    m_window->Debug_->clear();
+    Control<QPlainTextEdit>(m_window, "_Debug")->clear();
     return found;
 }
 
 void TestVoiceBox::connectOpensAndCloses()
 {
     ScriptedDialogs& dialogs = m_folder->dialogs();
-    m_window->Connect_->click();
+    QToolButton* connect = Control<QToolButton>(m_window, "_Connect");
+    connect->click();
     QVERIFY(UboxOpened);
-    QCOMPARE(m_window->Connect_->text(), QStringLiteral("关闭语音盒通讯"));
+    QCOMPARE(connect->text(), QStringLiteral("关闭语音盒通讯"));
     QCOMPARE(dialogs.messages().size(), 1);
     QCOMPARE(dialogs.messages().at(0).text, QStringLiteral("成功打开语音盒通讯."));
     QCOMPARE(dialogs.messages().at(0).caption, QStringLiteral("提示"));
     QCOMPARE(dialogs.messages().at(0).icon, MsgIcon::Information);
     // The device is found on the box's own thread; its handle and line arrive on the window's.
     QTRY_COMPARE(UboxHandle, Handle);
-    QCOMPARE(Lines(m_window->Debug_).mid(1), (QStringList{"打开硬件", "0.操作成功", "设备找到"}));
+    QCOMPARE(Lines(Control<QPlainTextEdit>(m_window, "_Debug")).mid(1),
+             (QStringList{"打开硬件", "0.操作成功", "设备找到"}));
 
-    m_window->Connect_->click();
+    connect->click();
     QVERIFY(!UboxOpened);
     QVERIFY(!box().isOpen());
-    QCOMPARE(m_window->Connect_->text(), QStringLiteral("打开语音盒通讯"));
+    QCOMPARE(connect->text(), QStringLiteral("打开语音盒通讯"));
     QCOMPARE(dialogs.messages().size(), 2);
     QCOMPARE(dialogs.messages().at(1).text, QStringLiteral("成功关闭语音盒通讯."));
     QCOMPARE(UboxHandle, Handle);  // never reset
@@ -133,15 +136,17 @@ void TestVoiceBox::connectOpensAndCloses()
 void TestVoiceBox::failedOpenChangesNothing()
 {
     box().failOperation(UboxOperation::Open, UBOX_ERR_DEVICE_NOT_FOUND);
-    m_window->Debug_->clear();
-    m_window->Connect_->click();
+    QPlainTextEdit* debug = Control<QPlainTextEdit>(m_window, "_Debug");
+    debug->clear();
+    QToolButton* connect = Control<QToolButton>(m_window, "_Connect");
+    connect->click();
     const QString text = QStringLiteral("-2.找不到设备,可能设备已被拔出,请重试");
-    QCOMPARE(Lines(m_window->Debug_), (QStringList{"打开硬件", text}));
+    QCOMPARE(Lines(debug), (QStringList{"打开硬件", text}));
     QCOMPARE(m_folder->dialogs().messages().size(), 1);
     QCOMPARE(m_folder->dialogs().messages().at(0).text, text);
     QCOMPARE(m_folder->dialogs().messages().at(0).icon, MsgIcon::Warning);
     QVERIFY(!UboxOpened);
-    QCOMPARE(m_window->Connect_->text(), QStringLiteral("打开语音盒通讯"));
+    QCOMPARE(connect->text(), QStringLiteral("打开语音盒通讯"));
 }
 
 void TestVoiceBox::dialingCommandsOfferToOpen_data()
@@ -163,9 +168,10 @@ void TestVoiceBox::dialingCommandsOfferToOpen()
     if (command == QLatin1String("pad key")) {
         PadKey(m_window, 5)->click();
     } else {
-        m_window->ShowDigit_->setPlainText(command == QLatin1String("quick dial") ? QStringLiteral("95105105")
-                                                                                  : QStringLiteral("1{1}2"));
-        m_window->Playing_->click();
+        Control<QPlainTextEdit>(m_window, "_ShowDigit")
+            ->setPlainText(command == QLatin1String("quick dial") ? QStringLiteral("95105105")
+                                                                  : QStringLiteral("1{1}2"));
+        Control<QToolButton>(m_window, "_Playing")->click();
     }
     QCOMPARE(dialogs.messages().at(0).text, QStringLiteral("尚未打开语音盒通讯,是否马上打开?"));
     QCOMPARE(dialogs.messages().at(0).buttons, MsgButtons::YesNo);
@@ -174,8 +180,8 @@ void TestVoiceBox::dialingCommandsOfferToOpen()
     // The command ends there, whatever the answer.
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), 0);
     QCOMPARE(box().callCount(UboxOperation::SoftHookOff), 0);
-    QVERIFY(m_window->VShowDigit_->text().isEmpty());
-    QVERIFY(m_window->Monitor_->toPlainText().isEmpty());
+    QVERIFY(Control<QLineEdit>(m_window, "_VShowDigit")->text().isEmpty());
+    QVERIFY(Control<QPlainTextEdit>(m_window, "_Monitor")->toPlainText().isEmpty());
 }
 
 void TestVoiceBox::sendResults_data()
@@ -212,7 +218,7 @@ void TestVoiceBox::sendResults()
         QCOMPARE(boxes.at(0).icon, MsgIcon::Error);
         QCOMPARE(boxes.at(0).caption, QStringLiteral("提示"));
     }
-    QCOMPARE(m_window->Debug_->toPlainText(), debug);
+    QCOMPARE(Control<QPlainTextEdit>(m_window, "_Debug")->toPlainText(), debug);
 }
 
 void TestVoiceBox::eventsReachTheDebugMemo()
@@ -223,12 +229,12 @@ void TestVoiceBox::eventsReachTheDebugMemo()
     box().reportEvent(UBOX_EVENT_DTMF_KEY, '#');
     box().reportTextEvent(UBOX_EVENT_CALLER_NUMBER, "95105105", "12:00");
     box().reportEvent(UBOX_EVENT_DEVICE_REMOVED);
-    QTRY_COMPARE(Lines(m_window->Debug_).size(), 3);
-    QCOMPARE(Lines(m_window->Debug_),
-             (QStringList{"拨了 #键,Count:0", "来电号码：95105105 来电时间：12:00", "设备已拔出"}));
+    QPlainTextEdit* debug = Control<QPlainTextEdit>(m_window, "_Debug");
+    QTRY_COMPARE(Lines(debug).size(), 3);
+    QCOMPARE(Lines(debug), (QStringList{"拨了 #键,Count:0", "来电号码：95105105 来电时间：12:00", "设备已拔出"}));
     QVERIFY(UboxOpened);  // a removed device leaves the flag set
     QVERIFY(m_folder->dialogs().messages().isEmpty());
-    QVERIFY(m_window->Monitor_->toPlainText().isEmpty());
+    QVERIFY(Control<QPlainTextEdit>(m_window, "_Monitor")->toPlainText().isEmpty());
 }
 
 void TestVoiceBox::statusQueries()
@@ -255,16 +261,18 @@ void TestVoiceBox::quickDialRunOnTheLine()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.wav"));
     QVERIFY(ubox_record_file(Handle, path.toUtf8().constData(), 0) >= 1);
-    m_window->ShowDigit_->setPlainText(QStringLiteral("12{0.3}#{0}"));
+    Control<QPlainTextEdit>(m_window, "_ShowDigit")->setPlainText(QStringLiteral("12{0.3}#{0}"));
     // An event during a wait is handled inside it.
     QTimer::singleShot(100, this, [] { box().reportEvent(UBOX_EVENT_OFF_HOOK); });
-    m_window->Playing_->click();
-    QCOMPARE(m_window->Playing_->text(), QStringLiteral("开始拨出"));
-    QCOMPARE(Tag(m_window->Playing_), 0);
+    QToolButton* playing = Control<QToolButton>(m_window, "_Playing");
+    playing->click();
+    QCOMPARE(playing->text(), QStringLiteral("开始拨出"));
+    QCOMPARE(Tag(playing), 0);
     QCOMPARE(MonitorMessages(m_window),
              (QStringList{"开始拨号", "拨号:12", "等待:0.3s", "拨号:#", "等待:0s", "拨号:", "等待:0s", "完成"}));
     // Each wait began once its keys had sounded (拨号完成); the run ends after the last keys too.
-    QCOMPARE(Lines(m_window->Debug_), (QStringList{"0.成功拨号", "摘机", "拨号完成", "0.成功拨号", "拨号完成"}));
+    QCOMPARE(Lines(Control<QPlainTextEdit>(m_window, "_Debug")),
+             (QStringList{"0.成功拨号", "摘机", "拨号完成", "0.成功拨号", "拨号完成"}));
     ubox_stop_record(Handle);
     const Wav wav = ReadWav(path);
     QCOMPARE(DecodeDtmf(wav.samples), QByteArray("12#"));
@@ -280,18 +288,18 @@ void TestVoiceBox::textWithoutWaitsIsSentWhole()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("whole.wav"));
     QVERIFY(ubox_record_file(Handle, path.toUtf8().constData(), 0) >= 1);
-    m_window->ShowDigit_->setPlainText(QStringLiteral("95105105{8"));
-    m_window->Playing_->click();
+    Control<QPlainTextEdit>(m_window, "_ShowDigit")->setPlainText(QStringLiteral("95105105{8"));
+    Control<QToolButton>(m_window, "_Playing")->click();
     box().advanceLineClockPastTones();
     ubox_stop_record(Handle);
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), 1);
-    QVERIFY(m_window->Monitor_->toPlainText().isEmpty());
+    QVERIFY(Control<QPlainTextEdit>(m_window, "_Monitor")->toPlainText().isEmpty());
     QCOMPARE(DecodeDtmf(ReadWav(path).samples), QByteArray("951051058"));
 }
 
 void TestVoiceBox::emptyQuickDialIsRefused()
 {
-    m_window->Playing_->click();
+    Control<QToolButton>(m_window, "_Playing")->click();
     QCOMPARE(m_folder->dialogs().messages().size(), 1);
     QCOMPARE(m_folder->dialogs().messages().at(0).text, QStringLiteral("没有可拨号的号码."));
     QCOMPARE(m_folder->dialogs().messages().at(0).icon, MsgIcon::Warning);
@@ -301,19 +309,21 @@ void TestVoiceBox::stopDuringAWait()
 {
     QVERIFY(startAndOpen());
     box().setManualClock(false);
-    m_window->ShowDigit_->setPlainText(QStringLiteral("1{0.4}2{0.4}3"));
-    QTimer::singleShot(100, m_window->Playing_, [this] {
-        QCOMPARE(m_window->Playing_->text(), QStringLiteral("停止"));
-        m_window->Playing_->click();
+    QPlainTextEdit* showDigit = Control<QPlainTextEdit>(m_window, "_ShowDigit");
+    showDigit->setPlainText(QStringLiteral("1{0.4}2{0.4}3"));
+    QToolButton* playing = Control<QToolButton>(m_window, "_Playing");
+    QTimer::singleShot(100, playing, [playing] {
+        QCOMPARE(playing->text(), QStringLiteral("停止"));
+        playing->click();
     });
-    m_window->Playing_->click();
+    playing->click();
     QCOMPARE(MonitorMessages(m_window), (QStringList{"开始拨号", "拨号:1", "等待:0.4s", "停止", "完成"}));
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), 1);
-    QCOMPARE(m_window->Playing_->text(), QStringLiteral("开始拨出"));
-    QCOMPARE(Tag(m_window->Playing_), 0);
+    QCOMPARE(playing->text(), QStringLiteral("开始拨出"));
+    QCOMPARE(Tag(playing), 0);
     // The stop request is used up: the next run goes to its end.
-    m_window->ShowDigit_->setPlainText(QStringLiteral("4}5"));
-    m_window->Playing_->click();
+    showDigit->setPlainText(QStringLiteral("4}5"));
+    playing->click();
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), 3);
 }
 
@@ -322,9 +332,9 @@ void TestVoiceBox::closingDuringAWaitEndsTheRun()
     QVERIFY(startAndOpen());
     box().setManualClock(false);
     const int closes = box().callCount(UboxOperation::Close);
-    m_window->ShowDigit_->setPlainText(QStringLiteral("1{0.4}2{0.4}3"));
+    Control<QPlainTextEdit>(m_window, "_ShowDigit")->setPlainText(QStringLiteral("1{0.4}2{0.4}3"));
     QTimer::singleShot(100, m_window, [this] { m_window->close(); });
-    m_window->Playing_->click();
+    Control<QToolButton>(m_window, "_Playing")->click();
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), 1);
     QCOMPARE(box().callCount(UboxOperation::Close), closes + 1);
     QVERIFY(!MonitorMessages(m_window).contains(QStringLiteral("完成")));
@@ -336,10 +346,10 @@ void TestVoiceBox::closingWhileTheKeysSoundEndsTheRun()
     QVERIFY(startAndOpen());
     // The line's clock stands still: the keys never finish sounding, and only the close ends the wait.
     const int closes = box().callCount(UboxOperation::Close);
-    m_window->ShowDigit_->setPlainText(QStringLiteral("95105105{1}2"));
+    Control<QPlainTextEdit>(m_window, "_ShowDigit")->setPlainText(QStringLiteral("95105105{1}2"));
     // The window is live while the run waits for the keys: it takes the close.
     QTimer::singleShot(100, m_window, [this] { m_window->close(); });
-    m_window->Playing_->click();
+    Control<QToolButton>(m_window, "_Playing")->click();
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), 1);
     QCOMPARE(box().callCount(UboxOperation::Close), closes + 1);
     QCOMPARE(MonitorMessages(m_window), (QStringList{"开始拨号", "拨号:95105105"}));
@@ -350,14 +360,14 @@ void TestVoiceBox::closingDuringTheModelPauseEndsTheRun()
     QVERIFY(startAndOpen());
     box().setManualClock(false);
     box().setProductId(1);
-    m_window->ShowDigit_->setPlainText(QStringLiteral("1{0.2}2"));
+    Control<QPlainTextEdit>(m_window, "_ShowDigit")->setPlainText(QStringLiteral("1{0.2}2"));
     // The close arrives while the window is held by the pause; it is seen once the pause is over.
     std::thread closer([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         QMetaObject::invokeMethod(
             m_window, [this] { m_window->close(); }, Qt::QueuedConnection);
     });
-    m_window->Playing_->click();
+    Control<QToolButton>(m_window, "_Playing")->click();
     closer.join();
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), 1);
     QCOMPARE(box().callCount(UboxOperation::SoftHookOff), 2);
@@ -381,29 +391,30 @@ void TestVoiceBox::manualEntry()
     QFETCH(QString, text);
     QFETCH(int, pointSize);
     ScriptedDialogs& dialogs = m_folder->dialogs();
-    m_window->ShowDigit_->setPlainText(QStringLiteral("95105105"));
-    const QFont before = m_window->ShowDigit_->font();
+    QPlainTextEdit* showDigit = Control<QPlainTextEdit>(m_window, "_ShowDigit");
+    showDigit->setPlainText(QStringLiteral("95105105"));
+    const QFont before = showDigit->font();
     if (ok)
         dialogs.queueInput(text);
     else
         dialogs.queueInputCancel();
-    m_window->RzToolButton1->click();
+    Control<QToolButton>(m_window, "RzToolButton1")->click();
     const ScriptedDialogs::Request input = dialogs.requests().at(0);
     QCOMPARE(input.kind, ScriptedDialogs::Kind::Input);
     QCOMPARE(input.caption, QStringLiteral("请输入号码串  "));
     QCOMPARE(input.text, QStringLiteral("请输入号码串:关键字 {s} 为等待s秒数      "));
     QCOMPARE(input.value, QStringLiteral("95105105"));
     if (!ok) {
-        QCOMPARE(m_window->ShowDigit_->toPlainText(), QStringLiteral("95105105"));
-        QCOMPARE(m_window->ShowDigit_->font(), before);
-        QVERIFY(m_window->Title_->text().isEmpty());
+        QCOMPARE(showDigit->toPlainText(), QStringLiteral("95105105"));
+        QCOMPARE(showDigit->font(), before);
+        QVERIFY(Control<QLineEdit>(m_window, "_Title")->text().isEmpty());
         return;
     }
-    QCOMPARE(m_window->ShowDigit_->toPlainText(), text);
-    QCOMPARE(m_window->ShowDigit_->font().pointSize(), pointSize);
-    QCOMPARE(m_window->ShowDigit_->document()->defaultTextOption().alignment(), Qt::AlignLeft);
-    QCOMPARE(m_window->ShowDigit_->textCursor().position(), text.size());
-    QCOMPARE(m_window->Title_->text(), QStringLiteral("手动输入号码"));
+    QCOMPARE(showDigit->toPlainText(), text);
+    QCOMPARE(showDigit->font().pointSize(), pointSize);
+    QCOMPARE(showDigit->document()->defaultTextOption().alignment(), Qt::AlignLeft);
+    QCOMPARE(showDigit->textCursor().position(), text.size());
+    QCOMPARE(Control<QLineEdit>(m_window, "_Title")->text(), QStringLiteral("手动输入号码"));
     QCOMPARE(box().callCount(UboxOperation::SendDtmf), 0);
 }
 
@@ -418,8 +429,9 @@ void TestVoiceBox::padKeysOnTheLine()
         box().advanceLineClock(500);
     }
     ubox_stop_record(Handle);
-    QCOMPARE(m_window->VShowDigit_->text(), QStringLiteral("1*#09"));
-    QCOMPARE(m_window->VShowDigit_->cursorPosition(), 5);
+    QLineEdit* vShowDigit = Control<QLineEdit>(m_window, "_VShowDigit");
+    QCOMPARE(vShowDigit->text(), QStringLiteral("1*#09"));
+    QCOMPARE(vShowDigit->cursorPosition(), 5);
     // Every key is a whole call: off hook, then the key alone.
     QCOMPARE(box().callCount(UboxOperation::SoftHookOff), 5);
     const Wav wav = ReadWav(path);
@@ -429,19 +441,23 @@ void TestVoiceBox::padKeysOnTheLine()
 
 void TestVoiceBox::clearButtons()
 {
-    m_window->VShowDigit_->setText(QStringLiteral("123"));
-    m_window->Title_->setText(QStringLiteral("车次"));
-    m_window->ShowDigit_->setPlainText(QStringLiteral("1234"));
-    m_window->Monitor_->setPlainText(QStringLiteral("[08:00:00] 完成"));
-    m_window->RzToolButton2->click();
-    QVERIFY(m_window->VShowDigit_->text().isEmpty());
-    QCOMPARE(m_window->Title_->text(), QStringLiteral("车次"));
-    m_window->RzToolButton3->click();
-    QVERIFY(m_window->Title_->text().isEmpty());
-    QVERIFY(m_window->ShowDigit_->toPlainText().isEmpty());
-    QVERIFY(!m_window->Monitor_->toPlainText().isEmpty());
-    m_window->RzToolButton5->click();
-    QVERIFY(m_window->Monitor_->toPlainText().isEmpty());
+    QLineEdit* vShowDigit = Control<QLineEdit>(m_window, "_VShowDigit");
+    vShowDigit->setText(QStringLiteral("123"));
+    QLineEdit* title = Control<QLineEdit>(m_window, "_Title");
+    title->setText(QStringLiteral("车次"));
+    QPlainTextEdit* showDigit = Control<QPlainTextEdit>(m_window, "_ShowDigit");
+    showDigit->setPlainText(QStringLiteral("1234"));
+    QPlainTextEdit* monitor = Control<QPlainTextEdit>(m_window, "_Monitor");
+    monitor->setPlainText(QStringLiteral("[08:00:00] 完成"));
+    Control<QToolButton>(m_window, "RzToolButton2")->click();
+    QVERIFY(vShowDigit->text().isEmpty());
+    QCOMPARE(title->text(), QStringLiteral("车次"));
+    Control<QToolButton>(m_window, "RzToolButton3")->click();
+    QVERIFY(title->text().isEmpty());
+    QVERIFY(showDigit->toPlainText().isEmpty());
+    QVERIFY(!monitor->toPlainText().isEmpty());
+    Control<QToolButton>(m_window, "RzToolButton5")->click();
+    QVERIFY(monitor->toPlainText().isEmpty());
 }
 
 void TestVoiceBox::manualRecording()
@@ -450,20 +466,21 @@ void TestVoiceBox::manualRecording()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("我的录音.wav"));
     m_folder->dialogs().queueFileName(path);
-    m_window->RecordVoice_->click();
+    QToolButton* recordVoice = Control<QToolButton>(m_window, "_RecordVoice");
+    recordVoice->click();
     const ScriptedDialogs::Request save = m_folder->dialogs().requests().at(0);
     QCOMPARE(save.kind, ScriptedDialogs::Kind::SaveFile);
     QCOMPARE(save.file.fileName, QStringLiteral("电话录音文件"));
     QCOMPARE(save.file.defaultExt, QStringLiteral("wav"));
-    QCOMPARE(m_window->RecordVoice_->text(), QStringLiteral("停止"));
-    QCOMPARE(Tag(m_window->RecordVoice_), 1);
+    QCOMPARE(recordVoice->text(), QStringLiteral("停止"));
+    QCOMPARE(Tag(recordVoice), 1);
     PadKey(m_window, 3)->click();
     box().advanceLineClock(400);
     PadKey(m_window, 8)->click();
     box().advanceLineClockPastTones();
-    m_window->RecordVoice_->click();
-    QCOMPARE(m_window->RecordVoice_->text(), QStringLiteral("录音"));
-    QCOMPARE(Tag(m_window->RecordVoice_), 0);
+    recordVoice->click();
+    QCOMPARE(recordVoice->text(), QStringLiteral("录音"));
+    QCOMPARE(Tag(recordVoice), 0);
     QCOMPARE(box().callCount(UboxOperation::StopRecord), 1);
     QCOMPARE(DecodeDtmf(ReadWav(path).samples), QByteArray("38"));
     QCOMPARE(QDir(RecordPath).entryList(QDir::Files), QStringList());  // only the chosen file
@@ -471,39 +488,40 @@ void TestVoiceBox::manualRecording()
     // The line going on hook ends the recording with the call, whatever the box did with it, and the
     // next one starts.
     m_folder->dialogs().queueFileName(dir.filePath(QStringLiteral("second.wav")));
-    m_window->RecordVoice_->click();
-    QCOMPARE(Tag(m_window->RecordVoice_), 1);
+    recordVoice->click();
+    QCOMPARE(Tag(recordVoice), 1);
     box().reportEvent(UBOX_EVENT_ON_HOOK);
-    QTRY_COMPARE(Tag(m_window->RecordVoice_), 0);
-    QCOMPARE(m_window->RecordVoice_->text(), QStringLiteral("录音"));
+    QTRY_COMPARE(Tag(recordVoice), 0);
+    QCOMPARE(recordVoice->text(), QStringLiteral("录音"));
     QCOMPARE(box().callCount(UboxOperation::StopRecord), 2);
     QVERIFY(!box().isRecording());
     m_folder->dialogs().queueFileName(dir.filePath(QStringLiteral("third.wav")));
-    m_window->RecordVoice_->click();
-    QCOMPARE(Tag(m_window->RecordVoice_), 1);
+    recordVoice->click();
+    QCOMPARE(Tag(recordVoice), 1);
     QVERIFY(box().isRecording());
     QCOMPARE(m_folder->dialogs().messages().size(), 0);
     // Closing the box ends it too.
-    m_window->Connect_->click();
-    QCOMPARE(Tag(m_window->RecordVoice_), 0);
-    QCOMPARE(m_window->RecordVoice_->text(), QStringLiteral("录音"));
+    Control<QToolButton>(m_window, "_Connect")->click();
+    QCOMPARE(Tag(recordVoice), 0);
+    QCOMPARE(recordVoice->text(), QStringLiteral("录音"));
 }
 
 void TestVoiceBox::manualRecordingRefusedOrCancelled()
 {
-    m_window->RecordVoice_->click();  // cancelled
+    QToolButton* recordVoice = Control<QToolButton>(m_window, "_RecordVoice");
+    recordVoice->click();  // cancelled
     QCOMPARE(box().callCount(UboxOperation::RecordFile), 0);
     QTemporaryDir dir;
     m_folder->dialogs().queueFileName(dir.filePath(QStringLiteral("a.wav")));
-    m_window->RecordVoice_->click();  // the box is not open: the box says no
+    recordVoice->click();  // the box is not open: the box says no
     QCOMPARE(box().callCount(UboxOperation::RecordFile), 1);
     const QList<ScriptedDialogs::Request> boxes = m_folder->dialogs().messages();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.at(0).text, QStringLiteral("无法启动录音,请检查通讯是否启动"));
     QCOMPARE(boxes.at(0).icon, MsgIcon::Error);
     QCOMPARE(boxes.at(0).caption, QStringLiteral("提示"));
-    QCOMPARE(m_window->RecordVoice_->text(), QStringLiteral("录音"));
-    QCOMPARE(Tag(m_window->RecordVoice_), 0);
+    QCOMPARE(recordVoice->text(), QStringLiteral("录音"));
+    QCOMPARE(Tag(recordVoice), 0);
 }
 
 QTEST_MAIN(TestVoiceBox)
