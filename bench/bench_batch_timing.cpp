@@ -19,7 +19,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Settings.h"
 #include "platform/pPublic.h"
-#include "telephony/SimulatedUbox.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QApplication>
 #include <QCheckBox>

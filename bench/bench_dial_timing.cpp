@@ -8,7 +8,7 @@
 #include "common/RealTimeQuickDial.h"
 #include "platform/pPublic.h"
 #include "telephony/QuickDial.h"
-#include "telephony/SimulatedUbox.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

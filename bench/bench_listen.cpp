@@ -18,11 +18,11 @@
 #include "platform/ListView.h"
 #include "platform/Settings.h"
 #include "platform/pPublic.h"
-#include "telephony/PracticeLine.h"
-#include "telephony/PracticeScript.h"
-#include "telephony/SimulatedUbox.h"
-#include "telephony/SpeechSynth.h"
 #include "telephony/VoiceDetector.h"
+#include "telephony/simulated/PracticeLine.h"
+#include "telephony/simulated/PracticeScript.h"
+#include "telephony/simulated/SimulatedUbox.h"
+#include "telephony/simulated/SpeechSynth.h"
 
 #include <QApplication>
 #include <QFile>

@@ -11,11 +11,11 @@
 
 #include "platform/AppFolder.h"
 #include "platform/Settings.h"
-#include "sip/SipPeers.h"
 #include "telephony/Dialer.h"
-#include "telephony/SipAudioTap.h"
-#include "telephony/SipUbox.h"
 #include "telephony/UboxU.h"
+#include "telephony/sip/SipAudioTap.h"
+#include "telephony/sip/SipPeers.h"
+#include "telephony/sip/SipUbox.h"
 
 #include <QCoreApplication>
 #include <QDir>

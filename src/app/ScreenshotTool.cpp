@@ -17,10 +17,10 @@
 #include "platform/AppFolder.h"
 #include "platform/QtDialogs.h"
 #include "platform/ScriptedDialogs.h"
-#include "telephony/SimulatedUbox.h"
 #include "telephony/SipTexts.h"
 #include "telephony/UboxU.h"
 #include "telephony/VoiceBoxTexts.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -14,7 +14,7 @@
 #include "platform/QtDialogs.h"
 #include "platform/pPublic.h"
 #include "recordings/RecordingPaths.h"
-#include "telephony/PracticeLine.h"
+#include "telephony/simulated/PracticeLine.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -31,6 +31,7 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class LineHearing;
+class LineSoundPlayer;
 struct BatchTick;
 class RecordingPlayer;
 class VoiceBoxLink;
@@ -334,8 +335,9 @@ private:
     void KeysEndedOnLine();
     void BatchListensFromHere();
     LineHearing* m_hearing = nullptr;
-    bool m_lineOpen = false;       // the box is open: the line is heard, or it cannot be
-    std::int64_t m_keysEndMs = 0;  // the line's time when the keys sent last had sounded
+    LineSoundPlayer* m_lineSound = nullptr;  // plays the open box's line while it sounds
+    bool m_lineOpen = false;                 // the box is open: the line is heard, or it cannot be
+    std::int64_t m_keysEndMs = 0;            // the line's time when the keys sent last had sounded
     int m_quietMs = 0;
     QString m_heldKeys;               // given while the number called rang, sent when it answers
     bool m_batchListens = false;      // the running batch follows the line

@@ -1,7 +1,9 @@
 // The passenger list's statement and the texts and images of its rows.
 #include "passengers/PassengerList.h"
 
+#include "passengers/PassengerRow.h"
 #include "platform/Errors.h"
+#include "platform/ListModel.h"
 #include "platform/pPublic.h"
 
 QString GroupKeyForStatement(const QString& value)
@@ -41,4 +43,23 @@ QString StatusText(qint64 status)
 int StatusImage(qint64 status)
 {
     return status >= 0 && status <= 2 ? int(status) : 0;
+}
+
+int NextPendingRow(const ListModel& passengers)
+{
+    for (int row = 0; row < passengers.count(); ++row)
+        if (passengers.isChecked(row) && passengers.subItem(row, PassengerRow::Monitor).isEmpty())
+            return row;
+    return -1;
+}
+
+QList<int> FirstUnprocessedRows(const ListModel& passengers, int wanted)
+{
+    // The row's caption is its status text.
+    const QString unprocessed = StatusText(0);
+    QList<int> rows;
+    for (int row = 0; row < passengers.count() && rows.size() < wanted; ++row)
+        if (passengers.caption(row) == unprocessed)
+            rows << row;
+    return rows;
 }

@@ -1,10 +1,7 @@
 #include "telephony/BatchDialing.h"
 
-#include "passengers/PassengerRow.h"
-#include "platform/ListModel.h"
 #include "platform/Settings.h"
 #include "platform/pPublic.h"
-#include "recordings/RecordingKeep.h"
 
 #include <array>
 #include <exception>
@@ -117,32 +114,6 @@ QString LineGoneStopText(const QString& reason)
 {
     const QString text = QStringLiteral("语音盒线路已断开,批量拨号已停止");
     return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
-}
-
-int NextPendingRow(const ListModel& passengers)
-{
-    for (int row = 0; row < passengers.count(); ++row)
-        if (passengers.isChecked(row) && passengers.subItem(row, PassengerRow::Monitor).isEmpty())
-            return row;
-    return -1;
-}
-
-BatchRecordingStart StartBatchRecording(UBOX_HANDLE handle, const QString& tmpFile,
-                                        const std::function<bool(const QString&)>& orderStored)
-{
-    const QString failedText = QStringLiteral("录音失败,出现异常错误.Err.");
-    try {
-        KeptRecording stale = RelinkMarkedRecording(tmpFile, orderStored);
-        if (stale.path.isEmpty())
-            stale = KeepStaleRecording(tmpFile);
-        if (stale.failed)
-            return {failedText + stale.message, true, {}};
-        const int result = ubox_record_file(handle, tmpFile.toUtf8().constData(), 0);
-        return {result >= 1 ? QStringLiteral("完成拨号,并开始录音中...") : QStringLiteral("完成拨号,开始录音出现错误"),
-                false, stale.message};
-    } catch (const std::exception& error) {
-        return {failedText + QString::fromUtf8(error.what()), true, {}};
-    }
 }
 
 QString OrderStoredStatement(const QString& orderId)

@@ -76,23 +76,6 @@ QString BoxClosedStopText();
 // gave one.
 QString LineGoneStopText(const QString& reason);
 
-// The row of the next pending passenger: the first checked row whose monitor text is empty; -1 for none.
-int NextPendingRow(const ListModel& passengers);
-
-// What starting the call's recording at the end of a batch leaves in the finished row.
-struct BatchRecordingStart
-{
-    QString rowText;
-    bool failed = false;  // an error was raised: rowText is its message, shown to the user too
-    QString note;         // for the monitor: where an earlier temporary recording was kept
-};
-
-// Starts recording the line into the temporary recording. One left there from before is first named
-// after its order when its booking was stored (orderStored, see RelinkMarkedRecording), else kept
-// under a name of its own (a call never named); when it cannot be moved, nothing is recorded over it.
-BatchRecordingStart StartBatchRecording(UBOX_HANDLE handle, const QString& tmpFile,
-                                        const std::function<bool(const QString&)>& orderStored);
-
 // The statement that books the passengers with the keys (joined by ",") under an order number.
 QString ConfirmOrderStatement(const QString& orderId, const QString& keys);
 // The statement that counts the passengers booked under an order number.

@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-LineListener& LineListener::instance()
-{
-    static LineListener listener;
-    return listener;
-}
-
 void LineListener::setListening(bool listening)
 {
     std::lock_guard lock(m_mutex);

@@ -14,20 +14,28 @@ constexpr int PumpIntervalMs = 40;
 
 LineSoundPlayer::LineSoundPlayer(QObject* parent) : QObject(parent)
 {
-    if (!Enabled())
-        return;
-    LineListener::instance().setListening(true);
     m_timer.setInterval(PumpIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &LineSoundPlayer::pump);
-    m_timer.start();
 }
 
 LineSoundPlayer::~LineSoundPlayer()
 {
-    if (Enabled())
-        LineListener::instance().setListening(false);
+    attach(nullptr);
     if (m_sink)
         m_sink->stop();
+}
+
+void LineSoundPlayer::attach(LineListener* line)
+{
+    if (m_line)
+        m_line->setListening(false);
+    m_line = Enabled() ? line : nullptr;
+    if (!m_line) {
+        m_timer.stop();
+        return;
+    }
+    m_line->setListening(true);
+    m_timer.start();
 }
 
 bool LineSoundPlayer::Enabled()
@@ -37,7 +45,9 @@ bool LineSoundPlayer::Enabled()
 
 void LineSoundPlayer::pump()
 {
-    LineListener& line = LineListener::instance();
+    if (!m_line)
+        return;
+    LineListener& line = *m_line;
     // The output is opened when the line first sounds, so a program that never calls needs no device.
     if (!m_device) {
         if (line.available() == 0)
@@ -53,8 +63,7 @@ void LineSoundPlayer::pump()
         }
         if (!m_device) {
             // Nobody can hear it: the line stops handing its sound over and goes on silently.
-            line.setListening(false);
-            m_timer.stop();
+            attach(nullptr);
             return;
         }
     }

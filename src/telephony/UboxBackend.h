@@ -6,6 +6,7 @@
 #include <string>
 
 class FarEndAudio;
+class LineListener;
 
 // What answers the voice box operations of UboxU: the built-in simulated box, or the SIP line (a vendor's
 // own library loaded at run time could be a third). Each operation has the meaning and the
@@ -39,6 +40,9 @@ public:
     virtual QByteArray openNotice() { return {}; }
     // The far end's audio of its calls, apart from our keys; null for a box that cannot hear the line.
     virtual FarEndAudio* farEndAudio() { return nullptr; }
+    // The whole line's sound (far end and our keys) for playing it live; null for a box that plays its
+    // calls itself, or not at all.
+    virtual LineListener* lineSound() { return nullptr; }
     // Asks an open that is still under way to give up; called on any thread, while open runs.
     virtual void cancelOpen() {}
 };

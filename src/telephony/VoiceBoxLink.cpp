@@ -2,6 +2,7 @@
 
 #include "platform/pPublic.h"
 #include "telephony/FarEndAudio.h"
+#include "telephony/LineListener.h"
 #include "telephony/VoiceBoxTexts.h"
 
 #include <QEventLoop>
@@ -85,6 +86,11 @@ void VoiceBoxLink::close()
 FarEndAudio* VoiceBoxLink::farEndAudio() const
 {
     return OpenedBoxFarEndAudio();
+}
+
+LineListener* VoiceBoxLink::lineSound() const
+{
+    return OpenedBoxLineSound();
 }
 
 QString VoiceBoxLink::lastReason() const

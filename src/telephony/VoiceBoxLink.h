@@ -6,6 +6,7 @@
 #include <QString>
 
 class FarEndAudio;
+class LineListener;
 
 // The program's end of the voice box: opens and closes communication and turns the box's events,
 // which arrive on the user-interface thread in the order the box reported them, into debug lines.
@@ -38,6 +39,8 @@ public:
     // The far end's audio of the box opened last, apart from our keys; null when the box cannot hear
     // the line.
     FarEndAudio* farEndAudio() const;
+    // The open box's whole line for playing it live; null when the box plays it itself or not at all.
+    LineListener* lineSound() const;
     // The number called rings and has not answered (the box reported both, or only the ringing).
     bool farEndRinging() const { return m_ringing; }
 

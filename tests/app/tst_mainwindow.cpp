@@ -8,7 +8,7 @@
 #include "platform/ControlTag.h"
 #include "platform/ListView.h"
 #include "platform/pPublic.h"
-#include "telephony/SimulatedUbox.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QAction>
 #include <QApplication>

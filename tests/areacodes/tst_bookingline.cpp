@@ -11,7 +11,7 @@
 #include "common/WhenModal.h"
 #include "platform/ListView.h"
 #include "platform/pPublic.h"
-#include "telephony/SimulatedUbox.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QAction>
 #include <QApplication>

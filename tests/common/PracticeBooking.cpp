@@ -6,8 +6,8 @@
 #include "common/TestFolder.h"
 #include "platform/pPublic.h"
 #include "telephony/BatchDialing.h"
-#include "telephony/PracticeLine.h"
-#include "telephony/SimulatedUbox.h"
+#include "telephony/simulated/PracticeLine.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QCheckBox>
 #include <QSpinBox>

@@ -1,6 +1,6 @@
 #include "common/PracticeTranscript.h"
 
-#include "telephony/PracticeLine.h"
+#include "telephony/simulated/PracticeLine.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "platform/AppFolder.h"
 #include "platform/ListView.h"
 #include "platform/pPublic.h"
-#include "telephony/SimulatedUbox.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "platform/ListView.h"
 #include "platform/pPublic.h"
 #include "recordings/RecordingPlayer.h"
-#include "telephony/SimulatedUbox.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,8 +11,8 @@
 #include "platform/ListView.h"
 #include "platform/pPublic.h"
 #include "telephony/Dialer.h"
-#include "telephony/SimulatedUbox.h"
 #include "telephony/VoiceBoxTexts.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,10 +1,12 @@
 // The batch's rules without a window: its steps, the card's keys and dial string, the next pending
 // passenger, the call's recording and the order's statement and recording name.
 #include "common/FileContents.h"
+#include "passengers/PassengerList.h"
 #include "passengers/PassengerRow.h"
 #include "platform/ListModel.h"
+#include "recordings/CallRecording.h"
 #include "telephony/BatchDialing.h"
-#include "telephony/SimulatedUbox.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QDir>
 #include <QFile>

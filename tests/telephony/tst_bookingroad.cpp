@@ -9,7 +9,7 @@
 #include "passengers/PassengerRow.h"
 #include "platform/ListView.h"
 #include "platform/pPublic.h"
-#include "telephony/SimulatedUbox.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QCheckBox>
 #include <QEvent>

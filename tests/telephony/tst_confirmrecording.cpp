@@ -13,7 +13,7 @@
 #include "platform/ListView.h"
 #include "platform/pPublic.h"
 #include "recordings/RecordingKeep.h"
-#include "telephony/SimulatedUbox.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QApplication>
 #include <QCheckBox>

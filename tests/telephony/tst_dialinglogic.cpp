@@ -4,12 +4,12 @@
 #include "telephony/BatchDialing.h"
 #include "telephony/Dialer.h"
 #include "telephony/QuickDial.h"
-#include "telephony/SimulatedUbox.h"
-#include "telephony/SipLineState.h"
-#include "telephony/SipSettings.h"
 #include "telephony/UboxEventReceiver.h"
 #include "telephony/VoiceBoxLink.h"
 #include "telephony/VoiceBoxTexts.h"
+#include "telephony/simulated/SimulatedUbox.h"
+#include "telephony/sip/SipLineState.h"
+#include "telephony/sip/SipSettings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

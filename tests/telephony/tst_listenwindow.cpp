@@ -12,7 +12,7 @@
 #include "platform/ListView.h"
 #include "platform/Settings.h"
 #include "platform/pPublic.h"
-#include "telephony/SimulatedUbox.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -14,9 +14,9 @@
 #include "platform/ListView.h"
 #include "platform/Settings.h"
 #include "platform/pPublic.h"
-#include "telephony/PracticeLine.h"
-#include "telephony/SimulatedUbox.h"
 #include "telephony/VoiceBoxTexts.h"
+#include "telephony/simulated/PracticeLine.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QAction>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "common/TestFolder.h"
 #include "platform/ControlTag.h"
 #include "platform/pPublic.h"
-#include "telephony/SimulatedUbox.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -3,10 +3,10 @@
 #include "common/FailingDevice.h"
 #include "common/FileContents.h"
 #include "common/LineAudio.h"
+#include "recordings/CallRecording.h"
 #include "recordings/RecordingKeep.h"
-#include "telephony/CallRecording.h"
-#include "telephony/SimulatedUbox.h"
 #include "telephony/WavRecording.h"
+#include "telephony/simulated/SimulatedUbox.h"
 
 #include <QFile>
 #include <QTemporaryDir>
