@@ -37,7 +37,7 @@ class RecordingPlayer;
 class VoiceBoxLink;
 
 // The main window: every command of the program is one of its handlers or a dialog it opens.
-// The handlers are defined in the …Commands.cpp files of their subsystems' folders; each reads the
+// The handlers are defined in the …Commands.cpp files beside this one, one per concern; each reads the
 // controls, calls the logic beside it and shows the result.
 class TfrmMain : public QMainWindow
 {
@@ -63,7 +63,7 @@ public:
     void U1Click(QObject* Sender = nullptr);
     void A1Click(QObject* Sender = nullptr);
 
-    // Group selector and passenger list (passengers/PassengerListCommands.cpp).
+    // Group selector and passenger list (app/PassengerListCommands.cpp).
     void GetGroupList();
     void RefreshData(const QString& keyword);
     void GrouplistChange_(QObject* Sender = nullptr);
@@ -75,13 +75,13 @@ public:
     QColor SetFillColor(int index) const;
     void SetColor();
 
-    // Groups (groups/GroupCommands.cpp).
+    // Groups (app/GroupCommands.cpp).
     void AccountAdminClick_(QObject* Sender = nullptr);
 
-    // Passenger import (passengers/PassengerImportCommands.cpp).
+    // Passenger import (app/PassengerImportCommands.cpp).
     void ImportDetailClick_(QObject* Sender = nullptr);
 
-    // Passenger editing, status and deletion (passengers/PassengerEditCommands.cpp).
+    // Passenger editing, status and deletion (app/PassengerEditCommands.cpp).
     void N23Click(QObject* Sender = nullptr);
     void N24Click(QObject* Sender = nullptr);
     void N25Click(QObject* Sender = nullptr);
@@ -90,7 +90,7 @@ public:
     void SetStatus(int status);
     void N2Click(QObject* Sender = nullptr);
 
-    // Check marks, selection and export (passengers/CheckMarkCommands.cpp, passengers/PassengerExportCommands.cpp).
+    // Check marks, selection and export (app/CheckMarkCommands.cpp, app/PassengerExportCommands.cpp).
     void N13Click(QObject* Sender = nullptr);
     void N14Click(QObject* Sender = nullptr);
     void N15Click(QObject* Sender = nullptr);
@@ -99,13 +99,13 @@ public:
     void chkSelectClick(QObject* Sender = nullptr);
     void N20Click(QObject* Sender = nullptr);
 
-    // Voice box connection and events (telephony/VoiceBoxCommands.cpp).
+    // Voice box connection and events (app/VoiceBoxCommands.cpp).
     void ConnectClick_(QObject* Sender = nullptr);
     QString ConvertToMsgText(int code) const;
     void N30Click(QObject* Sender = nullptr);
     void N31Click(QObject* Sender = nullptr);
 
-    // Dial strings and manual dialing (telephony/DialingCommands.cpp).
+    // Dial strings and manual dialing (app/DialingCommands.cpp).
     void CallNumber(const QString& digits, int nextStep);
     void PlayingClick_(QObject* Sender = nullptr);
     void RzToolButton1Click(QObject* Sender = nullptr);
@@ -117,7 +117,7 @@ public:
     void RzToolButton2Click(QObject* Sender = nullptr);
     void RzToolButton5Click(QObject* Sender = nullptr);
 
-    // Booking-line call and trip keys (telephony/TripKeyCommands.cpp).
+    // Booking-line call and trip keys (app/TripKeyCommands.cpp).
     void CALLNUMBERClick_(QObject* Sender = nullptr);
     void CodeIDButtonClick_(QObject* Sender = nullptr);
     void CodeIDDblClick_(QObject* Sender = nullptr);
@@ -129,7 +129,7 @@ public:
     void RzToolButton30Click(QObject* Sender = nullptr);
     void RzListViewDblClick_(QObject* Sender = nullptr);
 
-    // Batch dialing and order confirmation (telephony/BatchDialingCommands.cpp).
+    // Batch dialing and order confirmation (app/BatchDialingCommands.cpp).
     void RzToolButton4Click(QObject* Sender = nullptr);
     void TimerTimer_(QObject* Sender = nullptr);
     void InputOrderIDKeyPress_(QObject* Sender, QChar& Key);
@@ -139,7 +139,7 @@ public:
     // without blanks at either end. Empty, with BatchRowIndex -1, when none is pending.
     QString GetCardID();
 
-    // Recordings (recordings/RecordingCommands.cpp).
+    // Recordings (app/RecordingCommands.cpp).
     void RecordVoiceClick_(QObject* Sender = nullptr);
     void PlaySoundClick_(QObject* Sender = nullptr);
     void MediaPlayerNotify_(QObject* Sender = nullptr);
@@ -149,7 +149,7 @@ public:
     void PlaySingle_(const QString& fileName);
 
     // The recording folder follows the selected group and the passenger list reloads: after the group
-    // selector was filled or changed (passengers/PassengerListCommands.cpp).
+    // selector was filled or changed (app/PassengerListCommands.cpp).
     void FollowSelectedGroup();
 
     // Appends a line to the debug memo (app/pMain.cpp).
@@ -258,14 +258,14 @@ private:
     void ConnectHandlers();
     void PlaceProcessPanel();
 
-    // A trip key (telephony/TripKeyCommands.cpp): loads its dial string under the pressed key's caption
+    // A trip key (app/TripKeyCommands.cpp): loads its dial string under the pressed key's caption
     // and, with "按键即拨", dials it.
     void LoadTripKey(QObject* sender, QToolButton* key, const QString& digits);
     // A known area code that the typed text names and no row of the area-code table holds: offered to
     // be added and taken. True when the user took it.
     bool TakeKnownAreaCode(class AreaCodeRow& row, const struct KnownAreaCode& known);
 
-    // The voice box (telephony/VoiceBoxCommands.cpp): the open sequence with its debug lines and boxes,
+    // The voice box (app/VoiceBoxCommands.cpp): the open sequence with its debug lines and boxes,
     // the open-on-demand question, the looks of the connect and record buttons.
     void ConnectVoiceBoxEvents();
     void OpenVoiceBox();
@@ -278,14 +278,14 @@ private:
     // The line's call ended (the far end hung up, or the box closes): a running recording ends with it.
     void LineEndedRecording();
 
-    // The practice line (telephony/PracticeCommands.cpp): what the window shows while the simulated box
+    // The practice line (app/PracticeCommands.cpp): what the window shows while the simulated box
     // is open, the far end's events in the monitor, and the confirmation after a practice call, which
     // changes no passenger. ConfirmPracticeOrder is false when the call to confirm was no practice.
     void ShowPracticeBox(bool open, const QString& silentBecause = {});
     void FollowPracticeCalls();
     bool ConfirmPracticeOrder(const QString& orderId);
 
-    // Dialing (telephony/DialingCommands.cpp).
+    // Dialing (app/DialingCommands.cpp).
     friend class QuickDialWindowHost;
     // Loads a dial string into the quick-dial window under a title, in the given alignment and size.
     void LoadDialString(const QString& title, const QString& text, Qt::Alignment alignment, int pointSize);
@@ -293,9 +293,9 @@ private:
     // Waits, the window live, until the given send has sounded on the line, the window closes or ms
     // have passed.
     void WaitForKeysOnLine(std::uint64_t send, int ms);
-    // Event 28: the oldest send still sounding has ended (telephony/BatchDialingCommands.cpp).
+    // Event 28: the oldest send still sounding has ended (app/BatchDialingCommands.cpp).
     void KeysSounded();
-    // Batch dialing (telephony/BatchDialingCommands.cpp). PassengerFinished: what a successful send of a
+    // Batch dialing (app/BatchDialingCommands.cpp). PassengerFinished: what a successful send of a
     // passenger's closing key leads to. The batch lock keeps the list's rows where they are while it runs.
     // AwaitBatchKeys: the next step's ticks start once the send has sounded; StopBatch ends a batch
     // and says why in the row and the monitor; a failed send says so in a box too.
@@ -313,13 +313,13 @@ private:
     // holds on for keys that will never sound.
     void LineWentAway(const QString& batchText);
     void BatchLineEvent(int eventCode);
-    // The line ended its call under a quick-dial run (telephony/VoiceBoxCommands.cpp).
+    // The line ended its call under a quick-dial run (app/VoiceBoxCommands.cpp).
     void LineEndedQuickDial();
     void SetBatchLock(bool running);
     // One step's keys are due: the row and the monitor say so, and they go.
     void SendBatchStep(const BatchTick& step);
 
-    // Listening to the line (telephony/ListeningCommands.cpp): the far end's audio of the open box is
+    // Listening to the line (app/ListeningCommands.cpp): the far end's audio of the open box is
     // heard while it is open, the mark beside the monitor follows it, keys given while the line rings or
     // speaks are told in the monitor, and a listening batch sends a due step once the line is quiet.
     void FollowLineHearing();
@@ -344,10 +344,10 @@ private:
     bool m_batchAwaitsQuiet = false;  // its step is due once the line is quiet
     int m_batchCeilingTicks = 0;
 
-    // The confirmed call's recording (recordings/RecordingCommands.cpp): stops it and names it after the
+    // The confirmed call's recording (app/RecordingCommands.cpp): stops it and names it after the
     // order number; the rows of that order and a box tell what went wrong with it.
     void KeepConfirmedCall(const QList<int>& rows, const QString& orderId);
-    // Playback (recordings/RecordingCommands.cpp).
+    // Playback (app/RecordingCommands.cpp).
     RecordingPlayer* Player();
     void SetPlayLook(bool playing, const QString& caption);
     // Plays the recording of a checked row, or tells why it cannot: the row is then unchecked and its
