@@ -149,20 +149,28 @@ int UBOX_CALL ubox_get_open_notice(char* text, int size)
     return Answer([&](UboxBackend& box) { return CopyText(box.openNotice().toStdString(), text, size); });
 }
 
-FarEndAudio* OpenedBoxFarEndAudio()
+namespace {
+
+// A part of the box opened last that the program reaches beside the operations; null when that box
+// has none, or asking for it failed.
+template <typename Part>
+Part* OpenedBoxPart(Part* (UboxBackend::*part)())
 {
     try {
-        return Backend().farEndAudio();
+        return (Backend().*part)();
     } catch (...) {
         return nullptr;
     }
 }
 
+}
+
+FarEndAudio* OpenedBoxFarEndAudio()
+{
+    return OpenedBoxPart(&UboxBackend::farEndAudio);
+}
+
 LineListener* OpenedBoxLineSound()
 {
-    try {
-        return Backend().lineSound();
-    } catch (...) {
-        return nullptr;
-    }
+    return OpenedBoxPart(&UboxBackend::lineSound);
 }
