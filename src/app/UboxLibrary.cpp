@@ -53,6 +53,18 @@ int CopyText(const std::string& text, char* buffer, int size)
     return int(text.size());
 }
 
+// A part of the box opened last that the program reaches beside the operations; null when that box
+// has none, or asking for it failed.
+template <typename Part>
+Part* OpenedBoxPart(Part* (UboxBackend::*part)())
+{
+    try {
+        return (Backend().*part)();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 // A library boundary: nothing may be thrown across it, so any failure inside becomes a result code.
 template <typename F>
 int Answer(F&& operation) noexcept
@@ -147,22 +159,6 @@ int UBOX_CALL ubox_get_line_kind()
 int UBOX_CALL ubox_get_open_notice(char* text, int size)
 {
     return Answer([&](UboxBackend& box) { return CopyText(box.openNotice().toStdString(), text, size); });
-}
-
-namespace {
-
-// A part of the box opened last that the program reaches beside the operations; null when that box
-// has none, or asking for it failed.
-template <typename Part>
-Part* OpenedBoxPart(Part* (UboxBackend::*part)())
-{
-    try {
-        return (Backend().*part)();
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 }
 
 FarEndAudio* OpenedBoxFarEndAudio()
